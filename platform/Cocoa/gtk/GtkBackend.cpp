@@ -51,6 +51,13 @@ Backend::Backend()
     if (GDK_IS_X11_DISPLAY(gdkDisplay)) {
         XSetIOErrorHandler(ConnectionLost);
         XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(gdkDisplay), ConnectionLostExit, nullptr);
+        g_signal_connect(gdkDisplay, "xevent", G_CALLBACK(+[](GdkX11Display*, gpointer event, gpointer) -> gboolean {
+                             const auto* x = static_cast<const XEvent*>(event);
+                             if (x->type == ConfigureNotify && self)
+                                 self->windowMoved(x->xconfigure.window);
+                             return FALSE;  // GDK handles it as well
+                         }),
+                         nullptr);
     }
 }
 

@@ -118,6 +118,10 @@ private:
     void buildMenuBar(NSMenu* menu);
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
+    // The window was moved on the screen (by the user, the window manager or another client): the
+    // layer's frame takes the place the X server reports.
+    void windowMoved(unsigned long xid);
+    int menuBarHeight(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);
     void applyParent(WindowPeer& peer);
     void offerClipboard();

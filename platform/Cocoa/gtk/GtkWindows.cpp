@@ -208,9 +208,7 @@ void Backend::applyFrame(WindowPeer& peer)
                                        std::max(1, static_cast<int>(std::lround(minimum.width))));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(peer.canvas),
                                         std::max(1, static_cast<int>(std::lround(minimum.height))));
-    int bar = 0;
-    if (peer.menuBar)
-        gtk_widget_measure(peer.menuBar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &bar, nullptr, nullptr);
+    const int bar = menuBarHeight(peer);
     gtk_window_set_default_size(GTK_WINDOW(peer.toplevel), width, height + bar);
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(peer.toplevel));
     if (surface && GDK_IS_X11_SURFACE(surface) && gtk_widget_get_mapped(peer.toplevel)) {
@@ -224,6 +222,59 @@ void Backend::applyFrame(WindowPeer& peer)
     }
     peer.shownFrame = frame;
     peer.applying = false;
+}
+
+int Backend::menuBarHeight(WindowPeer& peer)
+{
+    int bar = 0;
+    if (peer.menuBar)
+        gtk_widget_measure(peer.menuBar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &bar, nullptr, nullptr);
+    return bar;
+}
+
+void Backend::windowMoved(unsigned long xid)
+{
+    for (auto& [window, peer] : peers) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(peer->toplevel));
+        if (!surface || !GDK_IS_X11_SURFACE(surface) || GDK_SURFACE_XID(surface) != xid)
+            continue;
+        if (peer->applying || !gtk_widget_get_mapped(peer->toplevel))
+            return;
+        // Where the window stands on the screen: the top left corner of the outermost window
+        // holding it (a window manager's frame, else the toplevel itself), which is the place
+        // applyFrame asks for; in the layer's points, origin bottom left, below the menu bar.
+        Display* x = GDK_SURFACE_XDISPLAY(surface);
+        const Window root = DefaultRootWindow(x);
+        Window outer = xid;
+        for (;;) {
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(x, outer, &rootReturn, &parent, &children, &count))
+                return;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            outer = parent;
+        }
+        int left = 0, top = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(x, outer, root, 0, 0, &left, &top, &child))
+            return;
+        const int scale = std::max(1, gdk_surface_get_scale_factor(surface));
+        const NSRect frame = window->frame();
+        const NSRect screen = screenFrame();
+        const NSPoint origin = NSMakePoint(static_cast<CGFloat>(left) / scale,
+                                           screen.size.height - static_cast<CGFloat>(top) / scale - menuBarHeight(*peer) -
+                                               frame.size.height);
+        if (std::abs(origin.x - frame.origin.x) < 1 && std::abs(origin.y - frame.origin.y) < 1)
+            return;
+        peer->applying = true;
+        window->setFrame(NSMakeRect(origin.x, origin.y, frame.size.width, frame.size.height), false);
+        peer->shownFrame = window->frame();
+        peer->applying = false;
+        return;
+    }
 }
 
 void Backend::windowChanged(NSWindow* window, NSDisplayWindowChange change)

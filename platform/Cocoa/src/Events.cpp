@@ -224,6 +224,49 @@ void NSEvent::setCurrentModifierFlags(NSUInteger flags)
     Input().modifiers = flags;
 }
 
+namespace {
+
+// The timer that queues the periodic events while they run (main thread only).
+NSRef<NSTimer>& PeriodicTimer()
+{
+    static NSRef<NSTimer>* timer = new NSRef<NSTimer>;  // lives as long as the process
+    return *timer;
+}
+
+}  // namespace
+
+void NSEvent::startPeriodicEventsAfterDelay(NSTimeInterval delay, NSTimeInterval period)
+{
+    if (!NSRunLoop::isMainThread() || !(period > 0) || !(delay >= 0)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    NSRef<NSTimer>& timer = PeriodicTimer();
+    if (timer)
+        NSException::raise(NSInternalInconsistencyException, NSStr("Periodic events are already being generated"));
+    timer = NSTimer::timerWithTimeInterval(period, true, [](NSTimer*) {
+        // A loop busy elsewhere finds one waiting event, not a backlog.
+        NSApp->discardEventsMatchingMask(NSPeriodicMask, nullptr);
+        NSApp->postEvent(NSEvent::eventWithType(NSPeriodic).get(), false);
+    });
+    timer->setFireDate(NSDate::dateWithTimeIntervalSinceNow(delay).get());
+    NSRunLoop::mainRunLoop()->addTimer(timer.get(), NSRunLoopCommonModes);
+}
+
+void NSEvent::stopPeriodicEvents()
+{
+    if (!NSRunLoop::isMainThread()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    NSRef<NSTimer>& timer = PeriodicTimer();
+    if (!timer)
+        return;
+    timer->invalidate();
+    timer = nullptr;
+    NSApp->discardEventsMatchingMask(NSPeriodicMask, nullptr);
+}
+
 NSObject* NSEvent::addLocalMonitorForEventsMatchingMask(NSEventMask mask, MonitorHandler handler)
 {
     if (!handler) {

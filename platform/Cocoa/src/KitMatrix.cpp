@@ -173,6 +173,8 @@ void NSMatrix::renewRows(NSInteger newRows, NSInteger newColumns)
     }
     if (selected && std::none_of(all.begin(), all.end(), [this](const NSRef<NSCell>& c) { return c.get() == selected; }))
         selected = nullptr;
+    if (key && std::none_of(all.begin(), all.end(), [this](const NSRef<NSCell>& c) { return c.get() == key; }))
+        key = nullptr;
 }
 
 void NSMatrix::addRowWithCells(const std::vector<NSRef<NSCell>>& cells)
@@ -295,6 +297,110 @@ void NSMatrix::mouseUp(NSEvent* event)
     }
     if (!over || over != was.get() || !isEnabled() || !over->isEnabled())
         return;
+    setKeyCell(over);
     selectCell(over);
     sendAction(action(), target());
+}
+
+namespace {
+
+constexpr unsigned short ReturnKeyCode = 36, EnterKeyCode = 76, SpaceKeyCode = 49;
+constexpr unsigned short LeftArrowKeyCode = 123, RightArrowKeyCode = 124, DownArrowKeyCode = 125, UpArrowKeyCode = 126;
+
+}  // namespace
+
+bool NSMatrix::locate(const NSCell* cell, NSInteger* row, NSInteger* column) const
+{
+    for (size_t i = 0; cell && columns > 0 && i < all.size(); ++i)
+        if (all[i].get() == cell) {
+            *row = static_cast<NSInteger>(i) / columns;
+            *column = static_cast<NSInteger>(i) % columns;
+            return true;
+        }
+    return false;
+}
+
+void NSMatrix::setKeyCell(NSCell* cell)
+{
+    NSInteger r, c;
+    if (cell && !locate(cell, &r, &c))
+        return;
+    if (cell == key)
+        return;
+    noteFocusRingMaskChanged();
+    key = cell;
+    noteFocusRingMaskChanged();
+}
+
+bool NSMatrix::acceptsFirstResponder() const
+{
+    return isEnabled() && std::any_of(all.begin(), all.end(), [](const NSRef<NSCell>& c) { return c->isEnabled(); });
+}
+
+bool NSMatrix::becomeFirstResponder()
+{
+    // The focus comes to the chosen cell, else to the first one that can be chosen.
+    NSInteger r, c;
+    if (!key || !locate(key, &r, &c) || !key->isEnabled()) {
+        key = nullptr;
+        if (selected && selected->isEnabled() && locate(selected, &r, &c))
+            key = selected;
+        for (size_t i = 0; !key && i < all.size(); ++i)
+            if (all[i]->isEnabled())
+                key = all[i].get();
+    }
+    return true;
+}
+
+void NSMatrix::moveKeyCell(NSInteger rowStep, NSInteger columnStep)
+{
+    NSInteger r, c;
+    if (!locate(key, &r, &c))
+        return;
+    // The next enabled cell that way; at the edge the key cell stays.
+    for (r += rowStep, c += columnStep; r >= 0 && r < rows && c >= 0 && c < columns; r += rowStep, c += columnStep)
+        if (NSCell* cell = cellAtRow(r, c); cell && cell->isEnabled()) {
+            setKeyCell(cell);
+            return;
+        }
+}
+
+void NSMatrix::keyDown(NSEvent* event)
+{
+    if (!event || (event->modifierFlags() & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask))) {
+        NSControl::keyDown(event);
+        return;
+    }
+    switch (event->keyCode()) {
+    case LeftArrowKeyCode:
+        moveKeyCell(0, -1);
+        return;
+    case RightArrowKeyCode:
+        moveKeyCell(0, 1);
+        return;
+    case UpArrowKeyCode:
+        moveKeyCell(-1, 0);
+        return;
+    case DownArrowKeyCode:
+        moveKeyCell(1, 0);
+        return;
+    case SpaceKeyCode:
+    case ReturnKeyCode:
+    case EnterKeyCode:
+        if (key && key->isEnabled() && isEnabled()) {
+            selectCell(key);
+            sendAction(action(), target());
+        }
+        return;
+    default:
+        NSControl::keyDown(event);
+    }
+}
+
+NSRect NSMatrix::focusRingMaskBounds() const
+{
+    NSInteger r, c;
+    if (!locate(key, &r, &c))
+        return NSZeroRect;
+    return cellFrameAtRow(r, c);
 }

@@ -89,6 +89,8 @@ void NSTabView::removeTabViewItem(NSTabViewItem* item)
     if (index == static_cast<NSInteger>(NSNotFound))
         return;
     NSRef<NSTabViewItem> hold = items[static_cast<size_t>(index)];
+    if (keyItem == item)
+        keyItem = nullptr;
     if (selected == item) {
         NSTabViewItem* next = nullptr;
         if (index + 1 < numberOfTabViewItems())
@@ -223,6 +225,64 @@ void NSTabView::mouseDown(NSEvent* event)
             selectTabViewItemAtIndex(i);
             return;
         }
+}
+
+NSInteger NSTabView::keyTabIndex() const
+{
+    const NSInteger index = keyItem ? indexOfTabViewItem(keyItem) : NSNotFound;
+    return index != NSNotFound ? index : selected ? indexOfTabViewItem(selected) : NSNotFound;
+}
+
+void NSTabView::setKeyTab(NSInteger index)
+{
+    if (index < 0 || index >= numberOfTabViewItems())
+        return;
+    noteFocusRingMaskChanged();
+    keyItem = items[static_cast<size_t>(index)].get();
+    noteFocusRingMaskChanged();
+}
+
+bool NSTabView::acceptsFirstResponder() const
+{
+    return type == NSTopTabsBezelBorder && numberOfTabViewItems() > 0;
+}
+
+bool NSTabView::becomeFirstResponder()
+{
+    keyItem = selected;
+    return true;
+}
+
+void NSTabView::keyDown(NSEvent* event)
+{
+    constexpr unsigned short ReturnKeyCode = 36, EnterKeyCode = 76, SpaceKeyCode = 49;
+    constexpr unsigned short LeftArrowKeyCode = 123, RightArrowKeyCode = 124;
+    const NSInteger index = keyTabIndex();
+    if (!event || index == NSNotFound || (event->modifierFlags() & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask))) {
+        NSView::keyDown(event);
+        return;
+    }
+    switch (event->keyCode()) {
+    case LeftArrowKeyCode:
+        setKeyTab(index - 1);
+        return;
+    case RightArrowKeyCode:
+        setKeyTab(index + 1);
+        return;
+    case SpaceKeyCode:
+    case ReturnKeyCode:
+    case EnterKeyCode:
+        selectTabViewItemAtIndex(index);
+        return;
+    default:
+        NSView::keyDown(event);
+    }
+}
+
+NSRect NSTabView::focusRingMaskBounds() const
+{
+    const NSInteger index = keyTabIndex();
+    return index == NSNotFound ? NSZeroRect : tabRectAtIndex(index);
 }
 
 void NSTabView::drawRect(NSRect)

@@ -8,6 +8,7 @@
 
 #include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSException.h"
 #include "Cocoa/NSNotification.h"
 #include "PObj/PortSync.h"
 
@@ -92,6 +93,39 @@ TEST_F(EventQueue, TimerSourcesFireOnTheMainLoopInEveryMode)
     std::thread other([] { EXPECT_EQ(dispatch_get_current_queue(), nullptr); });
     other.join();
     EXPECT_EQ(dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, nullptr), nullptr);
+}
+
+TEST_F(EventQueue, PeriodicEventsComeAfterTheDelayEveryPeriodOneAtATime)
+{
+    const NSEventMask periodic = NSPeriodicMask;
+    NSEvent::startPeriodicEventsAfterDelay(0.3, 0.1);
+    EXPECT_THROW(NSEvent::startPeriodicEventsAfterDelay(0.3, 0.1), NSException);
+    // A tracking loop that waits for the mouse takes the first one at the delay, then one a period.
+    std::vector<double> came;
+    for (int i = 0; i < 3; i++) {
+        NSRef<NSEvent> event = next(periodic | NSLeftMouseUpMask, NSDate::distantFuture());
+        ASSERT_NE(event.get(), nullptr);
+        EXPECT_EQ(event->type(), NSPeriodic);
+        came.push_back(clock.now() - 2000.0);
+    }
+    EXPECT_NEAR(came[0], 0.3, 1e-9);
+    EXPECT_NEAR(came[1], 0.4, 1e-9);
+    EXPECT_NEAR(came[2], 0.5, 1e-9);
+    // The mouse's events come between them, in their order.
+    NSApp->postEvent(NSEvent::eventWithType(NSLeftMouseUp), false);
+    EXPECT_EQ(next(periodic | NSLeftMouseUpMask, NSDate::distantFuture())->type(), NSLeftMouseUp);
+    // While nobody takes them, one waits on the queue, not one for each period.
+    NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(1.0));
+    EXPECT_EQ(NSApp->queuedEventCount(), 1u);
+    NSEvent::stopPeriodicEvents();
+    EXPECT_EQ(NSApp->queuedEventCount(), 0u);
+    EXPECT_EQ(next(periodic, NSDate::dateWithTimeIntervalSinceNow(1.0)).get(), nullptr);
+    EXPECT_EQ(NSRunLoop::mainRunLoop()->timerCount(), 0u);
+    NSEvent::stopPeriodicEvents();  // none run: nothing happens
+    // They start again after a stop.
+    NSEvent::startPeriodicEventsAfterDelay(0, 0.05);
+    EXPECT_EQ(next(periodic, NSDate::distantFuture())->type(), NSPeriodic);
+    NSEvent::stopPeriodicEvents();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
+#include "Cocoa/NSMatrix.h"
+#include "Cocoa/NSTabView.h"
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGContext.h"
 #include "PObjTesting.h"
@@ -153,6 +155,124 @@ TEST_F(KeyViewLoop, TheFirstResponderShowsItsRingAndTheOldOneLosesIt)
     window->makeFirstResponder(c);
     EXPECT_FALSE(RingAt(leftOfC.x, leftOfC.y));
     EXPECT_FALSE(RingAt(leftOfA.x, leftOfA.y));
+}
+
+// Counts the actions a control sends.
+class ChoiceCounter : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override { return sel_isEqual(selector, "chosen:") || NSObject::answersSelector(selector); }
+    int count = 0;
+
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "chosen:"))
+            return NSObject::answerSelector(selector, argument);
+        count++;
+        return nullptr;
+    }
+};
+
+class KeyViewLoopControls : public KeyViewLoop {
+protected:
+    void Key(unsigned short code, const char* characters = "")
+    {
+        NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, -1, window->windowNumber(), nullptr,
+                                                   NSStr(characters).get(), NSStr(characters).get(), false, code));
+    }
+    static constexpr unsigned short Left = 123, Right = 124, Down = 125, Space = 49, Return = 36;
+};
+
+// A radio matrix between a and b: Tab enters it at the chosen cell, the arrows move its key cell
+// past a disabled one, Space and Return choose as a click does, Tab goes on to b.
+TEST_F(KeyViewLoopControls, AMatrixIsAStopWhoseArrowsMoveAndSpaceChooses)
+{
+    c->removeFromSuperview();
+    NSRef<NSMatrix> matrix = NSMake<NSMatrix>(NSMakeRect(10, 20, 180, 40));
+    matrix->setCellSize(NSMakeSize(40, 20));
+    matrix->renewRows(2, 4);
+    matrix->cellAtRow(0, 2)->setEnabled(false);
+    NSRef<ChoiceCounter> target = NSMake<ChoiceCounter>();
+    matrix->setTarget(target.get());
+    matrix->setAction("chosen:");
+    matrix->selectCell(matrix->cellAtRow(0, 1));
+    content->addSubview(matrix);
+    window->recalculateKeyViewLoop();
+    window->makeFirstResponder(b);
+    Tab();
+    ASSERT_EQ(window->firstResponder(), matrix.get()) << "Tab passes the matrix by";
+    EXPECT_EQ(matrix->keyCell(), matrix->cellAtRow(0, 1));
+    // The ring frames the key cell (base coordinates: the matrix's top row is its upper half).
+    EXPECT_TRUE(RingAt(52, 58));
+    EXPECT_FALSE(RingAt(12, 58));
+    Key(Right);
+    EXPECT_EQ(matrix->keyCell(), matrix->cellAtRow(0, 3)) << "the disabled cell is passed by";
+    Key(Right);
+    EXPECT_EQ(matrix->keyCell(), matrix->cellAtRow(0, 3)) << "at the edge the key cell stays";
+    EXPECT_TRUE(RingAt(134, 58));
+    EXPECT_FALSE(RingAt(52, 58)) << "the old cell keeps its ring";
+    EXPECT_EQ(target->count, 0) << "moving chooses nothing";
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAtRow(0, 1));
+    Key(Space, " ");
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAtRow(0, 3));
+    EXPECT_EQ(matrix->cellAtRow(0, 1)->state(), NSOffState);
+    EXPECT_EQ(target->count, 1);
+    Key(Down);
+    Key(Left);
+    EXPECT_EQ(matrix->keyCell(), matrix->cellAtRow(1, 2));
+    Key(Return, "\r");
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAtRow(1, 2));
+    EXPECT_EQ(target->count, 2);
+    Tab();
+    EXPECT_EQ(First(), "a") << "Tab does not leave the matrix";
+    Tab(NSShiftKeyMask);
+    EXPECT_EQ(window->firstResponder(), matrix.get());
+    // A matrix whose cells are all disabled is passed by.
+    for (const NSRef<NSCell>& cell : matrix->cells())
+        cell->setEnabled(false);
+    window->makeFirstResponder(b);
+    Tab();
+    EXPECT_EQ(First(), "a");
+}
+
+// A tab view showing its tabs: Tab enters it at the selected tab, Left and Right move the ring from
+// tab to tab, Space selects the tab's item, Tab leaves it.
+TEST_F(KeyViewLoopControls, ATabViewIsAStopWhoseArrowsMoveAndSpaceSelects)
+{
+    c->removeFromSuperview();
+    NSRef<NSTabView> tabs = NSMake<NSTabView>(NSMakeRect(10, 10, 180, 80));
+    for (const char* label : {"One", "Two", "Three"}) {
+        NSRef<NSTabViewItem> item = NSMake<NSTabViewItem>(NSStr(label).get());
+        item->setLabel(NSStr(label).get());
+        item->setView(NSMake<NSView>(NSMakeRect(0, 0, 10, 10)).get());
+        tabs->addTabViewItem(item.get());
+    }
+    content->addSubview(tabs);
+    window->recalculateKeyViewLoop();
+    window->makeFirstResponder(b);
+    Tab();
+    ASSERT_EQ(window->firstResponder(), tabs.get()) << "Tab passes the tab view by";
+    EXPECT_EQ(tabs->keyTabIndex(), 0);
+    const NSRect second = tabs->convertRectToView(tabs->tabRectAtIndex(1), nullptr);
+    EXPECT_FALSE(RingAt(CGRectGetMinX(second) + 1, CGRectGetMidY(second)));
+    Key(Right);
+    EXPECT_EQ(tabs->keyTabIndex(), 1);
+    EXPECT_TRUE(RingAt(CGRectGetMinX(second) + 1, CGRectGetMidY(second)));
+    EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 0) << "moving selects nothing";
+    Key(Space, " ");
+    EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 1);
+    Key(Right);
+    Key(Right);
+    EXPECT_EQ(tabs->keyTabIndex(), 2) << "past the last tab the ring stays";
+    Key(Left);
+    EXPECT_EQ(tabs->keyTabIndex(), 1);
+    Tab();
+    EXPECT_EQ(First(), "a");
+    // Without tabs it takes no keyboard.
+    tabs->setTabViewType(NSNoTabsNoBorder);
+    window->makeFirstResponder(b);
+    Tab();
+    EXPECT_EQ(First(), "a");
 }
 
 }  // namespace

@@ -360,6 +360,45 @@ private:
     std::string previous;
 };
 
+// The window stays where the user put it: the program's own changes of its frame (the layout it
+// restores, the layout it keeps at the end) start from that place, so the next run opens there too.
+TEST_F(PelmarkWindow, AWindowPutSomewhereStaysThereAndOpensThereNextTime)
+{
+    CTempFolder home;
+    const int x = 37, y = 23;
+    auto putAt = [&](const CFrame& frame) { return std::abs(frame.X - x) <= 1 && std::abs(frame.Y - y) <= 1; };
+    std::string window;
+    {
+        CPelmarkProcess process({}, home.Path());
+        ASSERT_TRUE(process.Start());
+        window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForDrawn(window, 60));
+        // (the layout restored as the window comes up may still move it once)
+        ASSERT_TRUE(Within(20, [&] {
+            Xdo({"windowmove", window, std::to_string(x), std::to_string(y)});
+            return putAt(Frame(window));
+        }));
+        // The user makes it smaller: its top left corner stays.
+        Xdo({"windowsize", window, "1000", "700"});
+        EXPECT_TRUE(Within(20, [&] { return Frame(window).Width == 1000; }));
+        EXPECT_TRUE(putAt(Frame(window))) << Frame(window).X << "," << Frame(window).Y;
+        process.Signal(SIGTERM);
+        process.Wait(60);
+    }
+    CPelmarkProcess again({}, home.Path());
+    ASSERT_TRUE(again.Start());
+    window = WaitForWindow("Pelmark$", 120, again.Pid());
+    ASSERT_FALSE(window.empty()) << again.ErrorsSoFar();
+    ASSERT_TRUE(WaitForDrawn(window, 60));
+    // Once the window shows with its layout, it is where it was left, at its size.
+    CFrame frame;
+    EXPECT_TRUE(Within(10, [&] { return putAt(frame = Frame(window)) && frame.Width == 1000; }))
+        << "the window opens at " << frame.X << "," << frame.Y << " (" << frame.Width << "x" << frame.Height << ")";
+    again.Signal(SIGTERM);
+    again.Wait(60);
+}
+
 // The display goes away while a document with a correction is open, with the window idle or with
 // the close question of Quit waiting for the user: the program ends as Quit ends it, with status 0
 // and without a question (one that was up ends as its Cancel); the untitled document keeps its

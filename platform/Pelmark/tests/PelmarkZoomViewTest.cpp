@@ -68,7 +68,9 @@ protected:
     // The overview's zoom frame (its blue dots) and the scroll bar's knob.
     // (as blue as it is red or green: the keyboard focus ring's blue is greener than red)
     static constexpr const char* FrameBlue = "b-r>0.2 && b-g>0.2 && abs(r-g)<0.05";
-    static constexpr const char* KnobGrey = "abs(lightness-0.55)<0.03";
+    // (grey: the keyboard focus ring's blue is as light)
+    static constexpr const char* KnobGrey = "abs(lightness-0.55)<0.03 && saturation<0.1";
+    static constexpr const char* TrackGrey = "abs(lightness-0.92)<0.03";
     // The print of the page in the zoom view: its dark pixels.
     int Print(const std::string& png, const std::string& window)
     {
@@ -134,7 +136,7 @@ TEST_F(PelmarkZoomView, ShowsThePageAtEachZoomFollowsTheOverviewAndScrolls)
     std::string shown = PaneCrop(png, window, "first");
 
     // A scroll bar beside it: a light track with the darker knob of the visible part.
-    EXPECT_GT(Pixels(png, window, ZoomScrollBar, "abs(lightness-0.92)<0.03"), 1000) << "no scroll bar track";
+    EXPECT_GT(Pixels(png, window, ZoomScrollBar, TrackGrey), 1000) << "no scroll bar track";
     EXPECT_GT(Pixels(png, window, ZoomScrollBar, KnobGrey), 200) << "no scroll bar knob";
 
     // Zoom In, twice: the print grows, and shows at each step.
@@ -188,6 +190,65 @@ TEST_F(PelmarkZoomView, ShowsThePageAtEachZoomFollowsTheOverviewAndScrolls)
     Xdo({"mouseup", "1"});
     EXPECT_FALSE(WaitForChange(window, shown, "scrolled").empty()) << "the scroll bar does not scroll";
 
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A new block drawn in the zoomed view and held past the view's bottom edge: the view scrolls on
+// while the mouse stands still, and the block follows it beyond the part the view showed at first.
+TEST_F(PelmarkZoomView, ADrawingHeldPastTheEdgeScrollsTheViewAndTheBlockFollows)
+{
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/columns.png", 61).empty());
+    const std::string window = StartAndOpen(process, pages + "/columns.png");
+    ASSERT_FALSE(window.empty());
+    std::string png;
+    ASSERT_TRUE(Within(30, [&] { return Print(png = Screen("autoscroll-first"), window) > MinimumPrint; }));
+    std::string shown = PaneCrop(png, window, "autoscroll-first");
+    for (const char* step : {"autoscroll-zoomed", "autoscroll-zoomed-twice"}) {
+        SCOPED_TRACE(step);
+        ClickAt(window, ZoomInX, ToolbarY);
+        const std::string next = WaitForChange(window, shown, step);
+        ASSERT_FALSE(next.empty()) << "Zoom In leaves the zoom view as it was";
+        shown = next;
+    }
+    CArea visible{};
+    ASSERT_TRUE(Within(30, [&] { return (visible = Box(png = Screen("autoscroll-frame"), window, Overview, FrameBlue)).Height > 20; }))
+        << "no zoom frame in the overview";
+
+    // From the blank margin at the view's top left down past its bottom edge, where the mouse stays.
+    const CFrame frame = Frame(window);
+    const int x0 = frame.X + ZoomPane.X + 20, y0 = frame.Y + ZoomPane.Y + 20;
+    const int x1 = x0 + 120, y1 = frame.Y + ZoomPane.Y + ZoomPane.Height + 80;
+    Xdo({"mousemove", "--sync", std::to_string(x0), std::to_string(y0)});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 8; step++)
+        Xdo({"mousemove", "--sync", std::to_string(x0 + (x1 - x0) * step / 8), std::to_string(y0 + (y1 - y0) * step / 8)});
+    // Held there, the view scrolls on to the page's end (the moves alone scroll it a little): the
+    // scroll bar's knob comes down to the bottom of its track.
+    CArea knob{}, track{};
+    const bool scrolled = Within(30, [&] {
+        const std::string png = Screen("autoscroll-held");
+        knob = Box(png, window, ZoomScrollBar, KnobGrey);
+        track = Box(png, window, ZoomScrollBar, TrackGrey);
+        // (the track's box takes in the end of the horizontal bar's track below it)
+        return knob.Height > 10 && knob.Y + knob.Height + 20 >= track.Y + track.Height;
+    });
+    Xdo({"mouseup", "1"});
+    EXPECT_TRUE(scrolled) << "with the mouse held past its edge the view stops: the knob ends at " << knob.Y + knob.Height
+                          << ", its track at " << track.Y + track.Height;
+
+    // The new block, active, reaches below what the view showed before the drag.
+    const char* newBlockFill = "abs(r*255-204)<6 && abs(g*255-202)<6 && abs(b*255-202)<6";
+    CArea block{};
+    EXPECT_TRUE(Within(30, [&] {
+        block = Box(Screen("autoscroll-block"), window, Overview, newBlockFill);
+        return block.Height > 0 && block.Y + block.Height > visible.Y + visible.Height + visible.Height / 2;
+    })) << "the block ends at " << block.Y + block.Height << " in the overview, the view showed down to "
+        << visible.Y + visible.Height;
     process.Signal(SIGTERM);
     process.Wait(60);
 }

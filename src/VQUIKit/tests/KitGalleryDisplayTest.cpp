@@ -294,6 +294,63 @@ TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
     EXPECT_GE(blue, 30);
 }
 
+// The keyboard focus ring's pixels inside a tab of the tab bar, from its middle (its cells are 50 by 70,
+// side by side: the box stops short of the next tab's ring).
+int RingPixelsAround(const Picture& shown, std::pair<int, int> middle)
+{
+    int ring = 0;
+    for (int y = middle.second - 34; y <= middle.second + 34; ++y)
+        for (int x = middle.first - 24; x <= middle.first + 24; ++x) {
+            if (x < 0 || y < 0 || static_cast<size_t>(x) >= shown.width || static_cast<size_t>(y) >= shown.height)
+                continue;
+            const uint32_t pixel = shown.at(x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            ring += std::abs(r - 53) < 12 && std::abs(g - 132) < 12 && std::abs(b - 228) < 12;
+        }
+    return ring;
+}
+
+// Tab goes from the list into the tab bar, its ring on the chosen tab; the arrows move the ring from
+// tab to tab without choosing, Space and Return choose the tab under it, and Tab goes on.
+TEST_F(GalleryOnDisplay, TabEntersTheTabBarWhoseArrowsMoveAndSpaceChooses)
+{
+    Gallery g(config);
+    ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
+    ASSERT_TRUE(g.WaitFor("tab first shown", 1));
+    const auto first = g.where("first"), second = g.where("second"), third = g.where("third");
+    ASSERT_GE(first.first, 0);
+    // Waits until the ring frames the tab (and no other), as the window shows it.
+    auto ringOn = [&](std::pair<int, int> tab) {
+        return PumpUntil([&] {
+            const Picture shown = g.capture();
+            int elsewhere = 0;
+            for (auto other : {first, second, third})
+                if (other != tab)
+                    elsewhere += RingPixelsAround(shown, other);
+            return RingPixelsAround(shown, tab) > 100 && elsewhere == 0;
+        }, 10);
+    };
+    Xdotool({"key", "Tab"});
+    EXPECT_TRUE(ringOn(first)) << "Tab does not come to the chosen tab";
+    Xdotool({"key", "Right"});
+    EXPECT_TRUE(ringOn(second)) << "Right does not move the ring";
+    EXPECT_FALSE(g.WaitFor("tab second", 0.5)) << "moving the ring chose the tab";
+    Xdotool({"key", "space"});
+    EXPECT_TRUE(g.WaitFor("tab second")) << "Space does not choose the tab";
+    Xdotool({"key", "Right"});
+    EXPECT_TRUE(ringOn(third));
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(g.WaitFor("tab third")) << "Return does not choose the tab";
+    Xdotool({"key", "Left"});
+    EXPECT_TRUE(ringOn(second));
+    // Tab leaves the tab bar: no ring on any of its tabs.
+    Xdotool({"key", "Tab"});
+    EXPECT_TRUE(PumpUntil([&] {
+        const Picture shown = g.capture();
+        return RingPixelsAround(shown, first) + RingPixelsAround(shown, second) + RingPixelsAround(shown, third) == 0;
+    }, 10)) << "Tab does not leave the tab bar";
+}
+
 TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer)
 {
     Gallery g(config);

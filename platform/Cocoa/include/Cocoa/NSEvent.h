@@ -24,6 +24,7 @@ enum : NSEventType {
     NSKeyUp = 11,
     NSFlagsChanged = 12,
     NSAppKitDefined = 13,
+    NSPeriodic = 16,
     NSScrollWheel = 22,
     NSEventTypeMagnify = 30,
 };
@@ -47,6 +48,7 @@ constexpr NSEventMask NSFlagsChangedMask = 1ull << NSFlagsChanged;
 constexpr NSEventMask NSScrollWheelMask = 1ull << NSScrollWheel;
 constexpr NSEventMask NSEventMaskMagnify = 1ull << NSEventTypeMagnify;
 constexpr NSEventMask NSAppKitDefinedMask = 1ull << NSAppKitDefined;
+constexpr NSEventMask NSPeriodicMask = 1ull << NSPeriodic;
 constexpr NSEventMask NSAnyEventMask = ~0ull;
 
 // Modifier flags.
@@ -113,6 +115,13 @@ class COCOA_API NSEvent : public NSObject {
     static void setMouseLocation(NSPoint screenPoint);
     static NSUInteger currentModifierFlags();  // Cocoa's class property modifierFlags
     static void setCurrentModifierFlags(NSUInteger flags);
+
+    // Periodic events: after the delay, one NSPeriodic event on the main thread's queue every period
+    // (never more than one waits there), until stopPeriodicEvents; a tracking loop takes them to
+    // act while the mouse stands still. Starting them twice raises NSInternalInconsistencyException,
+    // stopping them when none run does nothing.
+    static void startPeriodicEventsAfterDelay(NSTimeInterval delay, NSTimeInterval period);
+    static void stopPeriodicEvents();
 
     // Local monitors see the events the application dispatches (sendEvent) whose type is in the
     // mask, in the order they were added; a handler answers the event to dispatch (the same one,

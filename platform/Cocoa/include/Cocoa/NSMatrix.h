@@ -136,7 +136,19 @@ class COCOA_API NSMatrix : public NSControl {
     void mouseDown(NSEvent* event) override;
     void mouseUp(NSEvent* event) override;
 
+    // The keyboard: a matrix with an enabled cell is a stop of the key-view loop. Its key cell
+    // (framed by the focus ring) starts at the selected cell; the arrow keys move it to the next
+    // enabled cell that way, Space and Return choose it as a click does.
+    NSCell* keyCell() const { return key; }
+    void setKeyCell(NSCell* cell);
+    bool acceptsFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    void keyDown(NSEvent* event) override;
+    NSRect focusRingMaskBounds() const override;
+
 private:
+    bool locate(const NSCell* cell, NSInteger* row, NSInteger* column) const;
+    void moveKeyCell(NSInteger rowStep, NSInteger columnStep);
     NSMatrixMode matrixMode = NSRadioModeMatrix;
     bool emptyAllowed = false;
     NSSize size = NSMakeSize(100, 17);
@@ -145,6 +157,7 @@ private:
     NSInteger columns = 0;
     std::vector<NSRef<NSCell>> all;  // row by row
     NSCell* selected = nullptr;
+    NSCell* key = nullptr;  // one of 'all', or null
     NSRef<NSCell> pressed;  // between a press and its release
     std::vector<std::pair<NSCell*, NSRef<NSString>>> tips;
 };

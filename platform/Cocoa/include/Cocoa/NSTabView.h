@@ -78,8 +78,19 @@ class COCOA_API NSTabView : public NSView {
     void drawRect(NSRect dirtyRect) override;
     NSRef<NSObject> valueForKey(const NSString* key) const override;
 
+    // The keyboard: a tab view that shows its tabs is a stop of the key-view loop. Its key tab
+    // (framed by the focus ring) starts at the selected one; Left and Right move it, Space and
+    // Return select its item.
+    NSInteger keyTabIndex() const;
+    bool acceptsFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    void keyDown(NSEvent* event) override;
+    NSRect focusRingMaskBounds() const override;
+
 private:
     void show(NSTabViewItem* item);
+    void setKeyTab(NSInteger index);
+    NSTabViewItem* keyItem = nullptr;  // one of 'items', or null
     std::vector<NSRef<NSTabViewItem>> items;
     NSTabViewItem* selected = nullptr;
     NSTabViewType type = NSTopTabsBezelBorder;

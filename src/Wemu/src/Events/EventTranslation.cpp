@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSClock.h"
 #include "Cocoa/NSCursor.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
@@ -307,6 +308,37 @@ int CWindow::GetWheelScrollLines() const
 
 }  // namespace WEMU
 
+namespace {
+
+// Periodic events while the mouse button is down in a view on a display (headless, the loop ends
+// once no event can come any more); a loop inside another one's drag (which already has them)
+// leaves them to it.
+class CPeriodicEvents {
+public:
+    CPeriodicEvents()
+    {
+        if (!NSCurrentDisplay())
+            return;
+        try {
+            NSEvent::startPeriodicEventsAfterDelay(0.1, 0.05);
+            started = true;
+        } catch (const NSException&) {
+        }
+    }
+    ~CPeriodicEvents()
+    {
+        if (started)
+            NSEvent::stopPeriodicEvents();
+    }
+    CPeriodicEvents(const CPeriodicEvents&) = delete;
+    CPeriodicEvents& operator=(const CPeriodicEvents&) = delete;
+
+private:
+    bool started = false;
+};
+
+}  // namespace
+
 // --- the view's event methods ---------------------------------------------------------------------------
 
 void CView::mouseDown(NSEvent* down)
@@ -320,14 +352,29 @@ void CView::mouseDown(NSEvent* down)
     if (down->type() != NSLeftMouseDown)
         return;
     w->DeprecatedAnimate(true);
+    const CPeriodicEvents ticks;
     NSRef<NSEvent> current = NSRef<NSEvent>::retain(down);
+    NSRef<NSEvent> lastMouse = current;
     while (current->type() != NSLeftMouseUp) {
         NSWindow* cocoaWindow = window();
-        NSRef<NSEvent> next = cocoaWindow ? cocoaWindow->nextEventMatchingMask(TrackingMask) : nullptr;
+        NSRef<NSEvent> next = cocoaWindow ? cocoaWindow->nextEventMatchingMask(TrackingMask | NSPeriodicMask) : nullptr;
         w = userData();
         if (!next || !w)
             break;  // nothing could bring the release any more
+        if (next->type() == NSPeriodic) {
+            // The mouse held still at or past the edge: the view scrolls on, and the drag follows
+            // the image under the mouse.
+            if (!noAutoScroll && lastMouse->type() == NSLeftMouseDragged && WEMU::GetCurrentKey() != SpaceKey &&
+                autoscroll(lastMouse)) {
+                w->PostEvent(lastMouse);
+                if (NSGraphicsContext* graphics = NSGraphicsContext::currentContext())
+                    graphics->flushGraphics();
+            }
+            continue;
+        }
         current = next;
+        if (current->type() != NSFlagsChanged)
+            lastMouse = current;
         // The events taken here bypass the application's dispatch: the held keys follow them.
         NSEvent::setCurrentModifierFlags(current->modifierFlags());
         const NSPoint location = current->locationInWindow();
