@@ -689,6 +689,41 @@ CPixelsPtr EvenlyLit(Pix* source)
     return Finished(even.release(), source);
 }
 
+CPixelsPtr GreyOfNeutralColour(Pix* source)
+{
+    if (!source || pixGetDepth(source) != 32 || pixGetColormap(source))
+        return CPixelsPtr();
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    CPixHolder grey(Made(pixCreate(width, height, 8)));
+    const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(grey.get());
+    const l_uint32* in = pixGetData(source);
+    l_uint32* out = pixGetData(grey.get());
+    for (int y = 0; y < height; y++) {
+        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int x = 0; x < width; x++) {
+            // Red, green and blue in the top three bytes; the fourth is no colour.
+            const l_uint32 word = lineIn[x] >> 8;
+            const l_uint32 blue = word & 0xff;
+            if (word != blue * 0x010101u)
+                return CPixelsPtr();  // a colour: the page is read as it is
+            SET_DATA_BYTE(lineOut, x, blue);
+        }
+    }
+    return Finished(grey.release(), source);
+}
+
+CPixelsPtr ColourOfGrey(Pix* source)
+{
+    if (!source || pixGetDepth(source) != 8 || pixGetColormap(source)) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    CPixHolder colour(Made(pixConvert8To32(source)));
+    pixSetSpp(colour.get(), 3);
+    return Finished(colour.release(), source);
+}
+
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)
 {
     PObj::CRect normal = rect;
