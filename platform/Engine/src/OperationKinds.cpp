@@ -7,6 +7,7 @@
 #include "Operation.h"
 #include "ImageOperations.h"
 #include "OperationModel.h"
+#include "PngDecode.h"
 #include "ProcessorModel.h"
 #include "TableModel.h"
 #include "TextModel.h"
@@ -303,11 +304,8 @@ void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
     }
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
-    // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for
-    // a file about a fifth larger. The pixels are this worker's alone until the job is applied.
-    pixSetZlibCompression(prepared->Get(), 1);
-    job.EncodedImages.assign(1, EncodePng(*prepared));
-    pixSetSpecial(prepared->Get(), 0);
+    // The page's file is written quickly: a tenth of a page's reading saved.
+    job.EncodedImages.assign(1, EncodePngQuickly(*prepared));
     job.Snapshot.Pixels = read;
     job.Snapshot.Width = pixGetWidth(read->Get());
     job.Snapshot.Height = pixGetHeight(read->Get());

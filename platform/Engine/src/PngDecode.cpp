@@ -331,6 +331,89 @@ int PngDotsPerInch(uint32_t perMetre)
     return static_cast<int>(static_cast<float>(perMetre) / 39.37 + 0.5);
 }
 
+namespace {
+
+void PutWord(CBytes& out, uint32_t word)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(word >> shift));
+}
+
+// A chunk of the type with the data, and its checksum.
+void PutChunk(CBytes& out, const char (&type)[5], const unsigned char* data, size_t size)
+{
+    PutWord(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    PutWord(out, libdeflate_crc32(0, out.data() + start, size + 4));
+}
+
+// IDAT chunks of at most this many bytes: far below what a reader refuses.
+const size_t DataChunk = 1 << 20;
+
+}  // namespace
+
+CBytes EncodePngQuickly(const CPixels& pixels)
+{
+    Pix* pix = pixels.Get();
+    const int depth = pix ? pixGetDepth(pix) : 0;
+    const bool colour = depth == 32 && pixGetSpp(pix) == 3;
+    if (!(colour || depth == 8) || pixGetColormap(pix) || (pixGetText(pix) && *pixGetText(pix)))
+        return EncodePng(pixels);
+    const uint32_t width = static_cast<uint32_t>(pixGetWidth(pix)), height = static_cast<uint32_t>(pixGetHeight(pix));
+    const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1) + 1;
+    std::vector<unsigned char> raw(rowBytes * height);
+    const int wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (uint32_t y = 0; y < height; y++) {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        unsigned char* row = raw.data() + rowBytes * y;
+        row[0] = 0;  // no filter
+        if (colour) {
+            for (uint32_t x = 0; x < width; x++) {
+                row[1 + 3 * x] = static_cast<unsigned char>(line[x] >> 24);
+                row[2 + 3 * x] = static_cast<unsigned char>(line[x] >> 16);
+                row[3 + 3 * x] = static_cast<unsigned char>(line[x] >> 8);
+            }
+        } else {
+            for (uint32_t x = 0; x < width; x++)
+                row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+        }
+    }
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(2);
+    if (!deflater)
+        return EncodePng(pixels);
+    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(deflater, raw.size()));
+    const size_t packedSize = libdeflate_zlib_compress(deflater, raw.data(), raw.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(deflater);
+    if (packedSize == 0)
+        return EncodePng(pixels);
+    raw = std::vector<unsigned char>();
+    CBytes out;
+    out.reserve(packedSize + packedSize / DataChunk * 12 + 100);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), signature, signature + 8);
+    CBytes header;
+    PutWord(header, width);
+    PutWord(header, height);
+    header.insert(header.end(), {8, static_cast<unsigned char>(colour ? 2 : 0), 0, 0, 0});
+    PutChunk(out, "IHDR", header.data(), header.size());
+    // The resolution in pixels per metre, as Leptonica writes it.
+    const int xRes = pixGetXRes(pix), yRes = pixGetYRes(pix);
+    if (xRes > 0 && yRes > 0) {
+        CBytes physical;
+        PutWord(physical, static_cast<uint32_t>(39.37 * static_cast<l_float32>(xRes) + 0.5));
+        PutWord(physical, static_cast<uint32_t>(39.37 * static_cast<l_float32>(yRes) + 0.5));
+        physical.push_back(1);  // metres
+        PutChunk(out, "pHYs", physical.data(), physical.size());
+    }
+    for (size_t at = 0; at < packedSize; at += DataChunk)
+        PutChunk(out, "IDAT", packed.data() + at, std::min(DataChunk, packedSize - at));
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
 CPixelsPtr DecodePlainPng(const CBytes& bytes)
 {
     CPlainPngFile file;

@@ -17,6 +17,12 @@ namespace EngineImpl {
 // resolutions raises.
 PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes);
 
+// The pixels as a PNG file written quickly, for a page's own file: 8-bit grey and colour (three
+// samples) rows unfiltered, deflated by libdeflate at its second level in about a third of the
+// time zlib's fastest level takes with libpng's filters, to a file no larger; with their
+// resolution. Other pixels (other depths, a colour map, a text) go through EncodePng.
+PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
+
 // Pixels per metre as libpng and Leptonica give them in dots per inch.
 int PngDotsPerInch(uint32_t perMetre);
 
