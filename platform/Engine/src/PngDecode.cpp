@@ -414,26 +414,70 @@ CBytes EncodePngQuickly(const CPixels& pixels)
     return out;
 }
 
-CPixelsPtr DecodePlainPng(const CBytes& bytes)
+namespace {
+
+// The image data of the file's chunks in one piece (joined when it is parted), and the size of its
+// rows inflated; false when the stream declares a window libdeflate would not honour (zlib honours
+// one smaller than 32 KB, libdeflate does not: such a stream is taken only when its data fits the
+// window, so no distance can reach past it).
+bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, const unsigned char*& packed,
+               size_t& packedSize, size_t& rowBytes, size_t& rawSize)
 {
-    CPlainPngFile file;
-    if (!ReadPlainChunks(bytes, file))
-        return CPixelsPtr();
-    // The image data in one piece.
-    std::vector<unsigned char> joined;
-    const unsigned char* packed = file.Data[0];
-    size_t packedSize = file.DataSizes[0];
+    packed = file.Data[0];
+    packedSize = file.DataSizes[0];
     if (file.Data.size() > 1) {
         for (size_t i = 0; i < file.Data.size(); i++)
             joined.insert(joined.end(), file.Data[i], file.Data[i] + file.DataSizes[i]);
         packed = joined.data();
         packedSize = joined.size();
     }
-    const size_t rowBytes = (static_cast<size_t>(file.Width) * file.Channels * file.Depth + 7) / 8;
-    const size_t rawSize = (rowBytes + 1) * file.Height;
-    // zlib honours a window smaller than 32 KB that the stream declares, libdeflate does not: such
-    // a stream is taken only when its data fits the window, so no distance can reach past it.
-    if (packedSize < 2 || ((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8)))
+    rowBytes = (static_cast<size_t>(file.Width) * file.Channels * file.Depth + 7) / 8;
+    rawSize = (rowBytes + 1) * file.Height;
+    return packedSize >= 2 && !((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8));
+}
+
+}  // namespace
+
+bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts)
+{
+    CPlainPngFile file;
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0, rowBytes = 0, rawSize = 0;
+    if (!ReadPlainChunks(bytes, file) || !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
+        return false;
+    // The resolution ReadPlainPng asks for: none, or the same both ways within the valid range.
+    const int x = PngDotsPerInch(file.XPerMetre), y = PngDotsPerInch(file.YPerMetre);
+    if (x != y || x < 0 || x > 100000)
+        return false;
+    std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[rawSize]);
+    libdeflate_decompressor* inflater = rows ? libdeflate_alloc_decompressor() : nullptr;
+    if (!inflater)
+        return false;
+    MakePresent(rows.get(), rawSize);
+    size_t used = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows.get(), rawSize, &used, nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize)
+        return false;
+    for (uint32_t row = 0; row < file.Height; row++)
+        if (rows[static_cast<size_t>(row) * (rowBytes + 1)] > 4)
+            return false;  // a filter PNG does not define
+    facts.Width = static_cast<int>(file.Width);
+    facts.Height = static_cast<int>(file.Height);
+    facts.Resolution = x == 0 ? 300 : x;
+    facts.Format = file.Channels == 3 ? Image::IIF_Color : file.Depth == 8 ? Image::IIF_Gray : Image::IIF_BlackWhite;
+    return true;
+}
+
+CPixelsPtr DecodePlainPng(const CBytes& bytes)
+{
+    CPlainPngFile file;
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0, rowBytes = 0, rawSize = 0;
+    if (!ReadPlainChunks(bytes, file) || !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
         return CPixelsPtr();
     Pix* pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
                                file.Channels == 3 ? 32 : file.Depth);

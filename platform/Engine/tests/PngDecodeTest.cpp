@@ -157,6 +157,21 @@ std::string QuickDifference(const std::string& file)
     EngineImpl::CPixelsPtr decoded = EngineImpl::DecodeImage(bytes, L"page.png");
     if (difference.empty())
         difference = DifferenceOf(decoded->Get(), leptonica->Get());
+    // The opening's quick check takes it, with the facts of its pixels, unless it is no plain file
+    // (a resolution to resample).
+    EngineImpl::CPlainPng facts;
+    Pix* pix = leptonica->Get();
+    const Image::TImageInternalFormat format = pixGetDepth(pix) == 32 ? Image::IIF_Color
+                                               : pixGetDepth(pix) == 8 ? Image::IIF_Gray
+                                                                       : Image::IIF_BlackWhite;
+    const bool plain = EngineImpl::IsQuickPlainPng(bytes, facts);
+    if (difference.empty() && !plain && EngineImpl::ReadPlainPng(bytes, facts))
+        difference = "a plain file left to libpng";
+    else if (difference.empty() && plain &&
+             (facts.Width != pixGetWidth(pix) || facts.Height != pixGetHeight(pix) ||
+              facts.Resolution != pixGetXRes(pix) || facts.Format != format))
+        difference = "other facts: " + std::to_string(facts.Width) + "x" + std::to_string(facts.Height) + " at " +
+                     std::to_string(facts.Resolution);
     return difference;
 }
 
@@ -528,6 +543,8 @@ TEST(PngDecode, OtherAndDamagedFilesGiveWhatLeptonicaGives)
         SCOPED_TRACE(c.name);
         const EngineImpl::CBytes bytes = BytesOf(c.file);
         EXPECT_FALSE(EngineImpl::DecodePlainPng(bytes));
+        EngineImpl::CPlainPng facts;
+        EXPECT_FALSE(EngineImpl::IsQuickPlainPng(bytes, facts));
         const COutcome leptonica = Outcome([&] { return EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); });
         const COutcome decoded = Outcome([&] { return EngineImpl::DecodeImage(bytes, L"page.png"); });
         EXPECT_EQ(c.error, leptonica.error);
