@@ -553,6 +553,17 @@ CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps)
 
 namespace {
 
+// std::lround of a value not below 0 (halves away from zero), without a call for each pixel.
+inline long RoundedHalfUp(double value)
+{
+    long rounded = static_cast<long>(value + 0.5);
+    // The sum itself rounded up to the next whole number (a value just below a half); a whole
+    // number less a half is exact.
+    if (value < static_cast<double>(rounded) - 0.5)
+        rounded--;
+    return rounded;
+}
+
 // The median of the values (which it reorders); 0 for none.
 double PaperMedian(std::vector<double>& values)
 {
@@ -679,7 +690,7 @@ CPixelsPtr EvenlyLit(Pix* source)
         const double rowLight = downAt[static_cast<size_t>(y)];
         for (int x = 0; x < width; x++) {
             const double light = std::max(1.0, acrossAt[static_cast<size_t>(x)] * rowLight);
-            const long value = std::lround(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
+            const long value = RoundedHalfUp(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
             brighter += value > 330;
             SET_DATA_BYTE(lineOut, x, static_cast<l_uint32>(std::clamp(value, 0L, 255L)));
         }

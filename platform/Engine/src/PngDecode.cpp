@@ -381,7 +381,7 @@ CBytes EncodePngQuickly(const CPixels& pixels)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }
-    libdeflate_compressor* deflater = libdeflate_alloc_compressor(2);
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
     if (!deflater)
         return EncodePng(pixels);
     std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(deflater, raw.size()));

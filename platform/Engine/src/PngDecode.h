@@ -23,9 +23,10 @@ PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes);
 PELM_EXPORT bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts);
 
 // The pixels as a PNG file written quickly, for a page's own file: 8-bit grey and colour (three
-// samples) rows unfiltered, deflated by libdeflate at its second level in about a third of the
-// time zlib's fastest level takes with libpng's filters, to a file no larger; with their
-// resolution. Other pixels (other depths, a colour map, a text) go through EncodePng.
+// samples) rows unfiltered, deflated by libdeflate at its fastest level in a third to a quarter of
+// the time zlib's fastest level takes with libpng's filters (a printed page's file a tenth larger,
+// a photograph's smaller); with their resolution. Other pixels (other depths, a colour map, a
+// text) go through EncodePng.
 PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
 
 // Pixels per metre as libpng and Leptonica give them in dots per inch.
