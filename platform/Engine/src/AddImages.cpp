@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -137,6 +138,10 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
     }
 }
 
+// How many files are read ahead: each holds its bytes, and a decoded page where it is no PNG
+// taken as it stands.
+constexpr int FilesAhead = 3;
+
 class CFileAdder {
 public:
     CFileAdder(bool photo, uint32_t preprocess, IProcessingCallback* callback, IBatchAddImagesCallback* addCallback,
@@ -146,25 +151,27 @@ public:
     {
     }
 
-    // Adds the pages of one file; false when the user cancelled. The next file (null: none) is
-    // read meanwhile and its image decoded on a background thread.
-    bool AddFile(const PObj::CUnicodeString& path, int fileIndex, const PObj::CUnicodeString* next)
+    // Adds the pages of one file; false when the user cancelled. The files that follow (the first
+    // FilesAhead of them) are read meanwhile and their images decoded, each on a background thread
+    // of its own: examining a page takes far longer than adding it.
+    bool AddFile(const PObj::CUnicodeString& path, int fileIndex, const std::vector<PObj::CUnicodeString>& following)
     {
         this->path = path;
         this->fileIndex = fileIndex;
         current.reset();
-        if (pending.valid()) {
-            pending.wait();
-            if (ahead && ahead->path == path)
-                current = std::move(ahead);
-            ahead.reset();
-            pending = std::future<void>();
+        if (!aheads.empty() && aheads.front().Made->path == path) {
+            aheads.front().Pending.wait();
+            current = std::move(aheads.front().Made);
+            aheads.pop_front();
+        } else {
+            aheads.clear();  // waits for their work
         }
         CBytes bytes;
         if (current)
             bytes = std::move(current->bytes);
-        if (next)
-            readAhead(*next);
+        for (size_t i = aheads.size(); i < following.size() && i < static_cast<size_t>(FilesAhead); i++)
+            if (!readAhead(following[i]))
+                break;  // read in its turn; the ones after it wait for theirs
         if (!current)
             bytes = ReadWholeFile(path);
         if (CPdfInput::IsPdf(bytes))
@@ -181,9 +188,9 @@ public:
     }
 
 private:
-    // Reads the file and starts decoding it in the background; a file that cannot be read now is
-    // read again in its turn, which reports it.
-    void readAhead(const PObj::CUnicodeString& next)
+    // Reads the file and starts decoding it in the background; false when it is left to be read
+    // in its turn: a file that cannot be read now (read again then, which reports it), a PDF file.
+    bool readAhead(const PObj::CUnicodeString& next)
     {
         auto made = std::make_shared<CReadAhead>();
         made->path = next;
@@ -191,16 +198,18 @@ private:
             made->bytes = ReadWholeFile(next);
         } catch (PObj::CException* e) {
             e->Delete();
-            return;
+            return false;
         }
         if (CPdfInput::IsPdf(made->bytes))
-            return;
+            return false;
         const bool asIs = pngAsIs && !(preprocess & Engine::IPA_InvertWhileAdding);
         try {
-            pending = std::async(std::launch::async, [made, asIs] { ExamineAhead(*made, asIs); });
-            ahead = made;
+            std::future<void> pending = std::async(std::launch::async, [made, asIs] { ExamineAhead(*made, asIs); });
+            aheads.push_back(CAhead{made, std::move(pending)});
         } catch (const std::system_error&) {  // no thread to be had: the file is read in its turn
+            return false;
         }
+        return true;
     }
 
     // The pages of the file to open: every page, narrowed by the callback; ascending and unique.
@@ -419,8 +428,13 @@ private:
     PObj::CUnicodeString path;
     int fileIndex = 0;
     std::shared_ptr<CReadAhead> current;  // this file's, when it was read ahead
-    std::shared_ptr<CReadAhead> ahead;    // the next file's
-    std::future<void> pending;            // the background work on ahead; waited for before it is used or dropped
+    // The files read ahead, in their order, with the background work on each (its future waits
+    // for the work when it is dropped).
+    struct CAhead {
+        std::shared_ptr<CReadAhead> Made;
+        std::future<void> Pending;
+    };
+    std::deque<CAhead> aheads;
 };
 
 }  // namespace
@@ -456,7 +470,10 @@ void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAs
                 break;
             bool goOn = true;
             try {
-                goOn = adder.AddFile(paths[i], i, i + 1 < paths.Size() ? &paths[i + 1] : nullptr);
+                std::vector<PObj::CUnicodeString> following;
+                for (int k = i + 1; k < paths.Size() && k <= i + FilesAhead; k++)
+                    following.push_back(paths[k]);
+                goOn = adder.AddFile(paths[i], i, following);
             } catch (PObj::CCheckException* e) {
                 const PObj::CUnicodeString text = e->MessageText();
                 e->Delete();

@@ -431,6 +431,10 @@ bool ReadPngRows(png_structp png, png_infop info, unsigned char* row, size_t row
 
 bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
 {
+    // A file the quick decoder takes whole is one (its checks are libpng's or stricter), told at a
+    // third of libpng's work.
+    if (IsQuickPlainPng(bytes, facts))
+        return true;
     l_int32 format = IFF_UNKNOWN;
     if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format != IFF_PNG ||
         !PngLengthsFit(bytes))

@@ -553,6 +553,17 @@ CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps)
 
 namespace {
 
+// std::lround of a value not below 0 (halves away from zero), without a call for each pixel.
+inline long RoundedHalfUp(double value)
+{
+    long rounded = static_cast<long>(value + 0.5);
+    // The sum itself rounded up to the next whole number (a value just below a half); a whole
+    // number less a half is exact.
+    if (value < static_cast<double>(rounded) - 0.5)
+        rounded--;
+    return rounded;
+}
+
 // The median of the values (which it reorders); 0 for none.
 double PaperMedian(std::vector<double>& values)
 {
@@ -679,7 +690,7 @@ CPixelsPtr EvenlyLit(Pix* source)
         const double rowLight = downAt[static_cast<size_t>(y)];
         for (int x = 0; x < width; x++) {
             const double light = std::max(1.0, acrossAt[static_cast<size_t>(x)] * rowLight);
-            const long value = std::lround(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
+            const long value = RoundedHalfUp(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
             brighter += value > 330;
             SET_DATA_BYTE(lineOut, x, static_cast<l_uint32>(std::clamp(value, 0L, 255L)));
         }
@@ -687,6 +698,41 @@ CPixelsPtr EvenlyLit(Pix* source)
     if (brighter * 200 > static_cast<int64_t>(width) * height)
         return CPixelsPtr();
     return Finished(even.release(), source);
+}
+
+CPixelsPtr GreyOfNeutralColour(Pix* source)
+{
+    if (!source || pixGetDepth(source) != 32 || pixGetColormap(source))
+        return CPixelsPtr();
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    CPixHolder grey(Made(pixCreate(width, height, 8)));
+    const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(grey.get());
+    const l_uint32* in = pixGetData(source);
+    l_uint32* out = pixGetData(grey.get());
+    for (int y = 0; y < height; y++) {
+        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int x = 0; x < width; x++) {
+            // Red, green and blue in the top three bytes; the fourth is no colour.
+            const l_uint32 word = lineIn[x] >> 8;
+            const l_uint32 blue = word & 0xff;
+            if (word != blue * 0x010101u)
+                return CPixelsPtr();  // a colour: the page is read as it is
+            SET_DATA_BYTE(lineOut, x, blue);
+        }
+    }
+    return Finished(grey.release(), source);
+}
+
+CPixelsPtr ColourOfGrey(Pix* source)
+{
+    if (!source || pixGetDepth(source) != 8 || pixGetColormap(source)) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    CPixHolder colour(Made(pixConvert8To32(source)));
+    pixSetSpp(colour.get(), 3);
+    return Finished(colour.release(), source);
 }
 
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)

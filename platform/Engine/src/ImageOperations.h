@@ -134,6 +134,13 @@ PELM_EXPORT CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps);
 // black and white.
 PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source);
 
+// An 8-bit copy of a colour page whose every pixel is a shade of grey (red, green and blue alike):
+// it holds all the page holds and is read, measured and turned at a fraction of the work. Null
+// for any other page.
+PELM_EXPORT CPixelsPtr GreyOfNeutralColour(Pix* source);
+// The 8-bit image as a colour one, each pixel its grey in red, green and blue.
+PELM_EXPORT CPixelsPtr ColourOfGrey(Pix* source);
+
 // The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
 // OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.
 PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source);

@@ -7,6 +7,7 @@
 #include "Operation.h"
 #include "ImageOperations.h"
 #include "OperationModel.h"
+#include "PngDecode.h"
 #include "ProcessorModel.h"
 #include "TableModel.h"
 #include "TextModel.h"
@@ -239,27 +240,47 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // thread to put into the page, and the blocks are found on it. A page with analysis areas keeps its
 // image: the areas were placed on it as it is.
 // The bits to act on were chosen in Prepare (ImageParams.PreprocessAttributes).
-// A page photographed in uneven light is read from its copy with the light taken out (EvenlyLit):
-// the job's snapshot holds that copy from then on, the page keeps its own image. Only the reader
-// of page images looks at the pixels. Null when the page is read as it is.
-CPixelsPtr ReadEvenlyLit(CPageJob& job)
+// The reader may read a copy of the page rather than its own image: a page photographed in uneven
+// light is read from its copy with the light taken out (EvenlyLit), and a colour page all in shades
+// of grey from its 8-bit copy, which holds the same and costs a third of the work to threshold,
+// measure and turn. The job's snapshot holds the copy from then on, the page keeps its own image.
+// Only the reader of page images looks at the pixels.
+struct CReadingCopy {
+    CPixelsPtr Pixels;  // null: the page is read as it is
+    bool EvenlyLit = false;
+};
+
+CReadingCopy TakeReadingCopy(CPageJob& job)
 {
-    CPixelsPtr even;
-    if (job.Snapshot.Pixels && PageImageReaderInUse())
-        even = EvenlyLit(job.Snapshot.Pixels->Get());
-    if (even)
-        job.Snapshot.Pixels = even;
-    return even;
+    CReadingCopy copy;
+    if (!job.Snapshot.Pixels || !PageImageReaderInUse())
+        return copy;
+    Pix* pix = job.Snapshot.Pixels->Get();
+    copy.Pixels = EvenlyLit(pix);
+    copy.EvenlyLit = copy.Pixels != nullptr;
+    if (!copy.Pixels)
+        copy.Pixels = GreyOfNeutralColour(pix);
+    if (copy.Pixels) {
+        job.Snapshot.Pixels = copy.Pixels;
+        job.Snapshot.GreyOfColour = !copy.EvenlyLit;
+    }
+    return copy;
 }
 
-// The skew and orientation of a page read from its evenly lit copy are told on that copy, and the
-// page's own image is taken through the same steps.
-void PrepareForLayout(CPageJob& job)
+// The skew and orientation of a page read from a copy are told on that copy. The page's own image
+// is taken through the same steps; from a grey copy, the steps' result is the page's image as it
+// stands (turning grey pixels turns each colour alike). A grey copy is the page as it came, for
+// the reads that compare with that.
+void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
 {
     if (!job.Snapshot.Pixels)
         return;
     CPixelsPtr page = job.Snapshot.Pixels;
-    CPixelsPtr even = ReadEvenlyLit(job);
+    const CReadingCopy copy = TakeReadingCopy(job);
+    if (copy.Pixels && !copy.EvenlyLit) {
+        asCame.Pixels = copy.Pixels;
+        asCame.GreyOfColour = true;
+    }
     const uint32_t asked = job.ImageParams.PreprocessAttributes;
     if (!asked || !job.AnalysisAreas.empty())
         return;
@@ -270,19 +291,21 @@ void PrepareForLayout(CPageJob& job)
     job.Snapshot.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
     if (!read)
         return;
-    CPixelsPtr prepared = even ? Prepared(page->Get(), steps) : read;
+    CPixelsPtr prepared = read;
+    if (copy.EvenlyLit) {
+        prepared = Prepared(page->Get(), steps);
+    } else if (copy.Pixels) {
+        prepared = ColourOfGrey(read->Get());
+    }
     if (!prepared) {
         // The page cannot be taken through the steps: it is read as it came.
-        job.Snapshot.Pixels = even;
+        job.Snapshot.Pixels = copy.Pixels;
         return;
     }
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
-    // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for
-    // a file about a fifth larger. The pixels are this worker's alone until the job is applied.
-    pixSetZlibCompression(prepared->Get(), 1);
-    job.EncodedImages.assign(1, EncodePng(*prepared));
-    pixSetSpecial(prepared->Get(), 0);
+    // The page's file is written quickly: a tenth of a page's reading saved.
+    job.EncodedImages.assign(1, EncodePngQuickly(*prepared));
     job.Snapshot.Pixels = read;
     job.Snapshot.Width = pixGetWidth(read->Get());
     job.Snapshot.Height = pixGetHeight(read->Get());
@@ -331,13 +354,13 @@ protected:
         }
         job.ReaderName = reader.Name();
         if (job.HasBlocks) {
-            ReadEvenlyLit(job);
+            TakeReadingCopy(job);
             ReadBlocks(job, reader, job.Blocks);
             return;
         }
-        const CReaderPage asCame = job.Snapshot;
+        CReaderPage asCame = job.Snapshot;
         const CPageImageParams paramsAsCame = job.ImageParams;
-        PrepareForLayout(job);
+        PrepareForLayout(job, asCame);
         FindInAreas(job, reader);
         ReadBlocks(job, reader, job.Found);
         // A preparation step (levelling, flattening the light) may cost words: a doubtful read of
@@ -460,7 +483,7 @@ protected:
     bool ReadsPages() const override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        ReadEvenlyLit(job);
+        TakeReadingCopy(job);
         FindInAreas(job, reader);
     }
     void Apply(CPageJob& job) override

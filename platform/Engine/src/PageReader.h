@@ -25,6 +25,9 @@ struct CReaderPage {
     uint32_t PreprocessAttributes = 0;
     // The blocks found will be read next: a reader may read them along.
     bool ReadingFollows = false;
+    // The pixels are the 8-bit copy of a colour page all in shades of grey: pieces cut from them
+    // are read in colour, as the page's own pixels would be.
+    bool GreyOfColour = false;
 };
 
 // A block found on a page, or a block of the page given to read (then with its id).

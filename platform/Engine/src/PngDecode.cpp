@@ -331,26 +331,153 @@ int PngDotsPerInch(uint32_t perMetre)
     return static_cast<int>(static_cast<float>(perMetre) / 39.37 + 0.5);
 }
 
-CPixelsPtr DecodePlainPng(const CBytes& bytes)
+namespace {
+
+void PutWord(CBytes& out, uint32_t word)
 {
-    CPlainPngFile file;
-    if (!ReadPlainChunks(bytes, file))
-        return CPixelsPtr();
-    // The image data in one piece.
-    std::vector<unsigned char> joined;
-    const unsigned char* packed = file.Data[0];
-    size_t packedSize = file.DataSizes[0];
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(word >> shift));
+}
+
+// A chunk of the type with the data, and its checksum.
+void PutChunk(CBytes& out, const char (&type)[5], const unsigned char* data, size_t size)
+{
+    PutWord(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    PutWord(out, libdeflate_crc32(0, out.data() + start, size + 4));
+}
+
+// IDAT chunks of at most this many bytes: far below what a reader refuses.
+const size_t DataChunk = 1 << 20;
+
+}  // namespace
+
+CBytes EncodePngQuickly(const CPixels& pixels)
+{
+    Pix* pix = pixels.Get();
+    const int depth = pix ? pixGetDepth(pix) : 0;
+    const bool colour = depth == 32 && pixGetSpp(pix) == 3;
+    if (!(colour || depth == 8) || pixGetColormap(pix) || (pixGetText(pix) && *pixGetText(pix)))
+        return EncodePng(pixels);
+    const uint32_t width = static_cast<uint32_t>(pixGetWidth(pix)), height = static_cast<uint32_t>(pixGetHeight(pix));
+    const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1) + 1;
+    std::vector<unsigned char> raw(rowBytes * height);
+    const int wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (uint32_t y = 0; y < height; y++) {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        unsigned char* row = raw.data() + rowBytes * y;
+        row[0] = 0;  // no filter
+        if (colour) {
+            for (uint32_t x = 0; x < width; x++) {
+                row[1 + 3 * x] = static_cast<unsigned char>(line[x] >> 24);
+                row[2 + 3 * x] = static_cast<unsigned char>(line[x] >> 16);
+                row[3 + 3 * x] = static_cast<unsigned char>(line[x] >> 8);
+            }
+        } else {
+            for (uint32_t x = 0; x < width; x++)
+                row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+        }
+    }
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
+    if (!deflater)
+        return EncodePng(pixels);
+    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(deflater, raw.size()));
+    const size_t packedSize = libdeflate_zlib_compress(deflater, raw.data(), raw.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(deflater);
+    if (packedSize == 0)
+        return EncodePng(pixels);
+    raw = std::vector<unsigned char>();
+    CBytes out;
+    out.reserve(packedSize + packedSize / DataChunk * 12 + 100);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), signature, signature + 8);
+    CBytes header;
+    PutWord(header, width);
+    PutWord(header, height);
+    header.insert(header.end(), {8, static_cast<unsigned char>(colour ? 2 : 0), 0, 0, 0});
+    PutChunk(out, "IHDR", header.data(), header.size());
+    // The resolution in pixels per metre, as Leptonica writes it.
+    const int xRes = pixGetXRes(pix), yRes = pixGetYRes(pix);
+    if (xRes > 0 && yRes > 0) {
+        CBytes physical;
+        PutWord(physical, static_cast<uint32_t>(39.37 * static_cast<l_float32>(xRes) + 0.5));
+        PutWord(physical, static_cast<uint32_t>(39.37 * static_cast<l_float32>(yRes) + 0.5));
+        physical.push_back(1);  // metres
+        PutChunk(out, "pHYs", physical.data(), physical.size());
+    }
+    for (size_t at = 0; at < packedSize; at += DataChunk)
+        PutChunk(out, "IDAT", packed.data() + at, std::min(DataChunk, packedSize - at));
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+namespace {
+
+// The image data of the file's chunks in one piece (joined when it is parted), and the size of its
+// rows inflated; false when the stream declares a window libdeflate would not honour (zlib honours
+// one smaller than 32 KB, libdeflate does not: such a stream is taken only when its data fits the
+// window, so no distance can reach past it).
+bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, const unsigned char*& packed,
+               size_t& packedSize, size_t& rowBytes, size_t& rawSize)
+{
+    packed = file.Data[0];
+    packedSize = file.DataSizes[0];
     if (file.Data.size() > 1) {
         for (size_t i = 0; i < file.Data.size(); i++)
             joined.insert(joined.end(), file.Data[i], file.Data[i] + file.DataSizes[i]);
         packed = joined.data();
         packedSize = joined.size();
     }
-    const size_t rowBytes = (static_cast<size_t>(file.Width) * file.Channels * file.Depth + 7) / 8;
-    const size_t rawSize = (rowBytes + 1) * file.Height;
-    // zlib honours a window smaller than 32 KB that the stream declares, libdeflate does not: such
-    // a stream is taken only when its data fits the window, so no distance can reach past it.
-    if (packedSize < 2 || ((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8)))
+    rowBytes = (static_cast<size_t>(file.Width) * file.Channels * file.Depth + 7) / 8;
+    rawSize = (rowBytes + 1) * file.Height;
+    return packedSize >= 2 && !((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8));
+}
+
+}  // namespace
+
+bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts)
+{
+    CPlainPngFile file;
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0, rowBytes = 0, rawSize = 0;
+    if (!ReadPlainChunks(bytes, file) || !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
+        return false;
+    // The resolution ReadPlainPng asks for: none, or the same both ways within the valid range.
+    const int x = PngDotsPerInch(file.XPerMetre), y = PngDotsPerInch(file.YPerMetre);
+    if (x != y || x < 0 || x > 100000)
+        return false;
+    std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[rawSize]);
+    libdeflate_decompressor* inflater = rows ? libdeflate_alloc_decompressor() : nullptr;
+    if (!inflater)
+        return false;
+    MakePresent(rows.get(), rawSize);
+    size_t used = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows.get(), rawSize, &used, nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize)
+        return false;
+    for (uint32_t row = 0; row < file.Height; row++)
+        if (rows[static_cast<size_t>(row) * (rowBytes + 1)] > 4)
+            return false;  // a filter PNG does not define
+    facts.Width = static_cast<int>(file.Width);
+    facts.Height = static_cast<int>(file.Height);
+    facts.Resolution = x == 0 ? 300 : x;
+    facts.Format = file.Channels == 3 ? Image::IIF_Color : file.Depth == 8 ? Image::IIF_Gray : Image::IIF_BlackWhite;
+    return true;
+}
+
+CPixelsPtr DecodePlainPng(const CBytes& bytes)
+{
+    CPlainPngFile file;
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0, rowBytes = 0, rawSize = 0;
+    if (!ReadPlainChunks(bytes, file) || !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
         return CPixelsPtr();
     Pix* pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
                                file.Channels == 3 ? 32 : file.Depth);

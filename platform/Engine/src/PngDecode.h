@@ -17,6 +17,18 @@ namespace EngineImpl {
 // resolutions raises.
 PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes);
 
+// Whether the bytes are a plain file this decoder takes whole (its chunks and compressed rows
+// checked, no pixels made), with the facts ReadPlainPng gives for it; false leaves the file to
+// ReadPlainPng's own reading, which may still take it.
+PELM_EXPORT bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts);
+
+// The pixels as a PNG file written quickly, for a page's own file: 8-bit grey and colour (three
+// samples) rows unfiltered, deflated by libdeflate at its fastest level in a third to a quarter of
+// the time zlib's fastest level takes with libpng's filters (a printed page's file a tenth larger,
+// a photograph's smaller); with their resolution. Other pixels (other depths, a colour map, a
+// text) go through EncodePng.
+PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
+
 // Pixels per metre as libpng and Leptonica give them in dots per inch.
 int PngDotsPerInch(uint32_t perMetre);
 

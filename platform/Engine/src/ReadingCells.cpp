@@ -203,7 +203,7 @@ bool CellReadAlongHolds(const std::vector<EngineTesseract::CParagraph>& paragrap
 }
 
 void ReadCellImage(EngineTesseract::IReader& reader, Pix* page, int resolution, const PObj::CRect& inside,
-                   bool oneLine, int xHeight, std::vector<EngineTesseract::CParagraph>& paragraphs)
+                   bool oneLine, int xHeight, std::vector<EngineTesseract::CParagraph>& paragraphs, bool inColour)
 {
     paragraphs.clear();
     CCellContent content = FindCellContent(page, resolution, inside);
@@ -217,6 +217,11 @@ void ReadCellImage(EngineTesseract::IReader& reader, Pix* page, int resolution, 
     BOX* box = boxCreate(content.Ink.left, content.Ink.top, content.Ink.Width(), content.Ink.Height());
     CPixHolder cut(pixClipRectangle(page, box, nullptr));
     boxDestroy(&box);
+    if (cut && inColour && pixGetDepth(cut.get()) == 8 && !pixGetColormap(cut.get())) {
+        cut.reset(pixConvert8To32(cut.get()));
+        if (cut)
+            pixSetSpp(cut.get(), 3);
+    }
     if (!cut)
         return;
     const int margin = content.Segmentation == EngineTesseract::SG_Char

@@ -26,9 +26,10 @@ PELM_EXPORT CCellContent FindCellContent(Pix* page, int resolution, const PObj::
 // Reads the cell's content with the reader (as one line at most with `oneLine`): when the fitting
 // segmentation reads nothing, the others are tried. A lone letter whose capital looks the same
 // ("x", "X") takes its case from the page's x-height in pixels (0: unknown). Boxes in page pixels;
-// nothing for a cell without ink.
+// nothing for a cell without ink. With `inColour`, a cut from an 8-bit page is read as colour.
 void ReadCellImage(EngineTesseract::IReader& reader, Pix* page, int resolution, const PObj::CRect& inside,
-                   bool oneLine, int xHeight, std::vector<EngineTesseract::CParagraph>& paragraphs);
+                   bool oneLine, int xHeight, std::vector<EngineTesseract::CParagraph>& paragraphs,
+                   bool inColour = false);
 
 // The median height of the letters without ascenders or descenders among the lines; 0 when
 // there are too few.

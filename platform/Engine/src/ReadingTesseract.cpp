@@ -505,7 +505,7 @@ public:
             EngineTesseract::IReader* reader = readerFor(languages, page);
             const int xHeight = pinned == page.Pixels ? XHeightOf(readLines) : 0;
             ReadCellImage(*reader, pix, page.Resolution, rect, (page.OcrAttributes & Engine::OOA_OneLineInTableCell) != 0,
-                          xHeight, paragraphs);
+                          xHeight, paragraphs, page.GreyOfColour);
             read = true;
         }
         // A text block of its own (one kept from an earlier read, or drawn by the user) takes the

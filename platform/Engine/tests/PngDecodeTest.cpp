@@ -157,6 +157,21 @@ std::string QuickDifference(const std::string& file)
     EngineImpl::CPixelsPtr decoded = EngineImpl::DecodeImage(bytes, L"page.png");
     if (difference.empty())
         difference = DifferenceOf(decoded->Get(), leptonica->Get());
+    // The opening's quick check takes it, with the facts of its pixels, unless it is no plain file
+    // (a resolution to resample).
+    EngineImpl::CPlainPng facts;
+    Pix* pix = leptonica->Get();
+    const Image::TImageInternalFormat format = pixGetDepth(pix) == 32 ? Image::IIF_Color
+                                               : pixGetDepth(pix) == 8 ? Image::IIF_Gray
+                                                                       : Image::IIF_BlackWhite;
+    const bool plain = EngineImpl::IsQuickPlainPng(bytes, facts);
+    if (difference.empty() && !plain && EngineImpl::ReadPlainPng(bytes, facts))
+        difference = "a plain file left to libpng";
+    else if (difference.empty() && plain &&
+             (facts.Width != pixGetWidth(pix) || facts.Height != pixGetHeight(pix) ||
+              facts.Resolution != pixGetXRes(pix) || facts.Format != format))
+        difference = "other facts: " + std::to_string(facts.Width) + "x" + std::to_string(facts.Height) + " at " +
+                     std::to_string(facts.Resolution);
     return difference;
 }
 
@@ -528,6 +543,8 @@ TEST(PngDecode, OtherAndDamagedFilesGiveWhatLeptonicaGives)
         SCOPED_TRACE(c.name);
         const EngineImpl::CBytes bytes = BytesOf(c.file);
         EXPECT_FALSE(EngineImpl::DecodePlainPng(bytes));
+        EngineImpl::CPlainPng facts;
+        EXPECT_FALSE(EngineImpl::IsQuickPlainPng(bytes, facts));
         const COutcome leptonica = Outcome([&] { return EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); });
         const COutcome decoded = Outcome([&] { return EngineImpl::DecodeImage(bytes, L"page.png"); });
         EXPECT_EQ(c.error, leptonica.error);
@@ -591,6 +608,60 @@ TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
         closedir(dir);
     EXPECT_EQ(6, checked);
     batch->Close();
+}
+
+}  // namespace PngDecodeTesting
+
+namespace PngDecodeTesting {
+
+// A page's file written quickly holds its pixels and resolution to the last bit, for Leptonica's
+// decoder and the quick one alike, is a plain file, and comes out no larger than zlib's fastest
+// level makes it; pixels it does not write itself go the usual way.
+TEST(PngEncode, APageWrittenQuicklyDecodesToItsPixelsEverywhere)
+{
+    for (int depth : {32, 8, 1})
+        for (int width : {1, 7, 1001}) {
+            const int height = width == 1001 ? 1400 : 5;
+            Pix* pix = pixCreate(width, height, depth);
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < width; x++) {
+                    const bool ink = (y / 30) % 2 == 0 && (x / 17) % 3 != 0;
+                    const l_uint32 value = depth == 1   ? ink
+                                           : depth == 8 ? static_cast<l_uint32>(ink ? SampleAt(x, y, 0) / 4 : 255)
+                                                        : (static_cast<l_uint32>(SampleAt(x, y, 0)) << 24 |
+                                                           static_cast<l_uint32>(SampleAt(x, y, 1)) << 16 |
+                                                           static_cast<l_uint32>(SampleAt(x, y, 2)) << 8);
+                    pixSetPixel(pix, x, y, value);
+                }
+            if (depth == 32)
+                pixSetSpp(pix, 3);
+            pixSetResolution(pix, 300, 300);
+            // The page's pixels as a decoded file gives them, and the file zlib's fastest level makes.
+            pixSetZlibCompression(pix, 1);
+            l_uint8* data = nullptr;
+            size_t size = 0;
+            ASSERT_EQ(0, pixWriteMem(&data, &size, pix, IFF_PNG));
+            const EngineImpl::CBytes usual(data, data + size);
+            lept_free(data);
+            const EngineImpl::CPixelsPtr pixels = EngineImpl::DecodeImageByLeptonica(usual, L"page.png");
+            ASSERT_TRUE(pixels);
+            const std::string name = std::to_string(depth) + " bits, " + std::to_string(width) + " wide";
+            const EngineImpl::CBytes quick = EngineImpl::EncodePngQuickly(*pixels);
+            EngineImpl::CPixelsPtr decoded = EngineImpl::DecodeImageByLeptonica(quick, L"page.png");
+            ASSERT_TRUE(decoded) << name;
+            l_int32 same = 0;
+            pixEqual(decoded->Get(), pix, &same);
+            EXPECT_TRUE(same) << name;
+            EXPECT_EQ(300, pixGetXRes(decoded->Get())) << name;
+            EXPECT_EQ(300, pixGetYRes(decoded->Get())) << name;
+            EXPECT_EQ("", QuickDifference(std::string(quick.begin(), quick.end()))) << name;
+            EngineImpl::CPlainPng facts;
+            EXPECT_TRUE(EngineImpl::ReadPlainPng(quick, facts)) << name;
+            if (width == 1001) {
+                EXPECT_LE(quick.size(), usual.size()) << name;
+            }
+            pixDestroy(&pix);
+        }
 }
 
 }  // namespace PngDecodeTesting

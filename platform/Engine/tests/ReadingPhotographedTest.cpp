@@ -212,6 +212,71 @@ TEST_F(ReadingPhotographed, APageTurnedByAQuarterIsSetUprightOnItsOwnImage)
 
 namespace {
 
+// Whether the two 32-bit images hold the same colours everywhere (the fourth byte is no colour).
+bool SameColours(Pix* a, Pix* b)
+{
+    if (pixGetDepth(a) != 32 || pixGetDepth(b) != 32 || pixGetWidth(a) != pixGetWidth(b) ||
+        pixGetHeight(a) != pixGetHeight(b))
+        return false;
+    for (int y = 0; y < pixGetHeight(a); y++) {
+        const l_uint32* lineA = pixGetData(a) + static_cast<ptrdiff_t>(y) * pixGetWpl(a);
+        const l_uint32* lineB = pixGetData(b) + static_cast<ptrdiff_t>(y) * pixGetWpl(b);
+        for (int x = 0; x < pixGetWidth(a); x++)
+            if ((lineA[x] >> 8) != (lineB[x] >> 8))
+                return false;
+    }
+    return true;
+}
+
+// A colour page all in grey is measured and turned as its 8-bit copy: the copy holds each pixel's
+// grey, a page with any colour has none, and the copy levelled and set upright is, back in
+// colour, the colour page taken through the same steps to the last pixel.
+TEST(GreyCopy, AGreyColourPageIsPreparedAsItsGreyCopyAndComesBackTheSame)
+{
+    PageGenerator::CPage layout = PageGenerator::ProsePage(3);
+    Pix* upright = PageGenerator::Render(layout);
+    ASSERT_NE(nullptr, upright);
+    Pix* scanned = PageGenerator::Turned(upright, 1, 3);
+    pixDestroy(&upright);
+    Pix* colour = pixConvertTo32(scanned);
+    pixDestroy(&scanned);
+    ASSERT_NE(nullptr, colour);
+
+    const EngineImpl::CPixelsPtr grey = EngineImpl::GreyOfNeutralColour(colour);
+    ASSERT_TRUE(grey);
+    ASSERT_EQ(8, pixGetDepth(grey->Get()));
+    EXPECT_EQ(pixGetXRes(colour), pixGetXRes(grey->Get()));
+    const EngineImpl::CPixelsPtr back = EngineImpl::ColourOfGrey(grey->Get());
+    EXPECT_TRUE(SameColours(colour, back->Get()));
+
+    // Prepared as the recognition prepares it: levelled, turned upright, levelled again.
+    const uint32_t asked = Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages;
+    TOrientationCorrection turn = OC_None;
+    EngineImpl::CPreparationSteps steps;
+    const EngineImpl::CPixelsPtr read = EngineImpl::PreparedForReading(grey->Get(), asked, turn, &steps);
+    ASSERT_TRUE(read);
+    EXPECT_NE(OC_None, turn);
+    EXPECT_NE(0.0f, steps.SecondLevelling);
+    const EngineImpl::CPixelsPtr prepared = EngineImpl::Prepared(colour, steps);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(SameColours(prepared->Get(), EngineImpl::ColourOfGrey(read->Get())->Get()));
+
+    // One pixel of colour, anywhere: the page has no grey copy.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{pixGetWidth(colour) - 1, pixGetHeight(colour) - 1}}) {
+        Pix* tinted = pixCopy(nullptr, colour);
+        pixSetPixel(tinted, x, y, 0xFFFEFF00);
+        EXPECT_FALSE(EngineImpl::GreyOfNeutralColour(tinted)) << x << "," << y;
+        pixDestroy(&tinted);
+    }
+    // Nor has an image that is not in colour.
+    EXPECT_FALSE(EngineImpl::GreyOfNeutralColour(grey->Get()));
+    pixDestroy(&colour);
+}
+
+}  // namespace
+
+namespace {
+
 // A read of one paragraph: so many characters read with certainty, so many not, and blanks
 // between words, which count for neither.
 std::vector<EngineImpl::CReaderText> ReadOf(int certain, int uncertain)
