@@ -564,16 +564,23 @@ TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
     EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
 }
 
-// Scrollers that take room (the legacy style) stand beside and below the clip view, show where the
-// visible part lies, and scroll: the knob dragged, a click beside it a page towards the click.
-TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
+// A scroll view of 115 x 115 points filling the window, with legacy scrollers beside and below.
+NSRef<NSScrollView> LegacyScrollView(NSWindow* window)
 {
-    NSRef<NSWindow> window = MakeWindow(115, 115);
     NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 115, 115));
     scroll->setScrollerStyle(NSScrollerStyleLegacy);
     scroll->setHasVerticalScroller(true);
     scroll->setHasHorizontalScroller(true);
     window->setContentView(scroll);
+    return scroll;
+}
+
+// Scrollers that take room (the legacy style) stand beside and below the clip view, show where the
+// visible part lies, and scroll: the knob dragged, a click beside it a page towards the click.
+TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
+{
+    NSRef<NSWindow> window = MakeWindow(115, 115);
+    NSRef<NSScrollView> scroll = LegacyScrollView(window.get());
     NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 400, 200), white, white, true);
     scroll->setDocumentView(document);
     NSScroller* vertical = scroll->verticalScroller();
@@ -645,11 +652,7 @@ TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
 TEST_F(AppKit, ScrollersOfADocumentThatScrollsItselfShowItsExtentAndReportTheKnobsMoves)
 {
     NSRef<NSWindow> window = MakeWindow(115, 115);
-    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 115, 115));
-    scroll->setScrollerStyle(NSScrollerStyleLegacy);
-    scroll->setHasVerticalScroller(true);
-    scroll->setHasHorizontalScroller(true);
-    window->setContentView(scroll);
+    NSRef<NSScrollView> scroll = LegacyScrollView(window.get());
     NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, true);
     scroll->setDocumentView(document);
     NSScroller* horizontal = scroll->horizontalScroller();

@@ -42,18 +42,25 @@ CLook LookOfParagraph(IAbstractTextParagraph* paragraph)
     return look;
 }
 
-// Every paragraph read, of every block of the page.
-std::vector<CLook> LooksOfPage(IBatchPage* page)
+// Calls the function with every paragraph read, of every text block of the page.
+template <typename F>
+void EachParagraph(IBatchPage* page, F&& take)
 {
-    std::vector<CLook> read;
     for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks)) {
         DocumentProcessing::CBlockId id;
         id.CreateFromString(block->GetId());
         const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
         IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
         for (int p = 0; text && p < text->GetParagraphsCount(); p++)
-            read.push_back(LookOfParagraph(text->GetParagraph(p)));
+            take(text->GetParagraph(p));
     }
+}
+
+// The look of every paragraph read.
+std::vector<CLook> LooksOfPage(IBatchPage* page)
+{
+    std::vector<CLook> read;
+    EachParagraph(page, [&](IAbstractTextParagraph* paragraph) { read.push_back(LookOfParagraph(paragraph)); });
     return read;
 }
 
@@ -68,7 +75,27 @@ CLook LookOfBlock(IBatchPage* page, IBlock* block)
     return LookOfParagraph(text->GetParagraph(0));
 }
 
-class ReadingLook : public ReadingTesting::CReadingFixture {};
+class ReadingLook : public ReadingTesting::CReadingFixture {
+protected:
+    // The texts set one under another on a page 2480 pixels wide, read; the look of every paragraph.
+    std::vector<CLook> ReadTexts(std::vector<PageGenerator::CText>& texts, int height, const std::string& name)
+    {
+        PageGenerator::CPage page;
+        page.Width = 2480, page.Height = height;
+        int top = 150;
+        for (PageGenerator::CText& text : texts) {
+            text.Left = 150, text.Top = top;
+            page.Texts.push_back(text);
+            top += PageGenerator::HeightOf(text) + 250;
+        }
+        PObj::CPtr<IBatchPage> added = AddPage(page, name);
+        if (!added)
+            return {};
+        EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+        CLocked locked(batch, added);
+        return LooksOfPage(added);
+    }
+};
 
 TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
 {
@@ -141,22 +168,14 @@ TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
         {12, "once more our canoe was carried over rocks"},
         {16, "an eager swan came near us"},
     };
-    PageGenerator::CPage page;
-    page.Width = 2480, page.Height = 1400;
-    int top = 150;
+    std::vector<PageGenerator::CText> texts;
     for (const CLine& line : lines) {
         PageGenerator::CText text;
-        text.Left = 150, text.Top = top;
         text.Text = line.Text;
         text.Points = line.Points;
-        page.Texts.push_back(text);
-        top += PageGenerator::HeightOf(text) + 250;
+        texts.push_back(text);
     }
-    PObj::CPtr<IBatchPage> added = AddPage(page, "short");
-    ASSERT_TRUE(added);
-    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
-    CLocked locked(batch, added);
-    const std::vector<CLook> read = LooksOfPage(added);
+    const std::vector<CLook> read = ReadTexts(texts, 1400, "short");
     for (const CLine& line : lines) {
         SCOPED_TRACE(line.Text);
         // Found by its last words (a lone letter may be read as a capital).
@@ -186,27 +205,20 @@ TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifOrSans)
         {"DejaVu Serif", 9, IFontFormatting::FamilySerif},
         {"DejaVu Sans", 9, IFontFormatting::FamilySans},
     };
-    PageGenerator::CPage page;
-    page.Width = 2480, page.Height = 3000;
-    int top = 150;
+    std::vector<PageGenerator::CText> texts;
     for (size_t i = 0; i < std::size(cases); i++) {
         PageGenerator::CText text;
-        text.Left = 150, text.Top = top, text.Width = 2100;
+        text.Width = 2100;
         text.Text = PageGenerator::SampleWords(static_cast<unsigned>(40 + i), 24);
         text.Font = cases[i].font;
         text.Points = cases[i].points;
-        page.Texts.push_back(text);
-        top += PageGenerator::HeightOf(text) + 250;
+        texts.push_back(text);
     }
-    PObj::CPtr<IBatchPage> added = AddPage(page, "faces");
-    ASSERT_TRUE(added);
-    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
-    CLocked locked(batch, added);
-    const std::vector<CLook> read = LooksOfPage(added);
+    const std::vector<CLook> read = ReadTexts(texts, 3000, "faces");
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].font + std::string(" ") + std::to_string(cases[i].points));
         // Found by its second to fifth words (the first may be read with a letter wrong).
-        const std::vector<std::string> words = PageGenerator::WordsOf(page.Texts[i].Text);
+        const std::vector<std::string> words = PageGenerator::WordsOf(texts[i].Text);
         const std::string key = words[1] + " " + words[2] + " " + words[3] + " " + words[4];
         const CLook* found = nullptr;
         for (const CLook& look : read)
@@ -227,15 +239,9 @@ class ReadingParagraphSpace : public ReadingTesting::CReadingFixture {};
 std::vector<std::pair<std::string, int>> SpacesOf(IBatchPage* page)
 {
     std::vector<std::pair<std::string, int>> spaces;
-    for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks)) {
-        DocumentProcessing::CBlockId id;
-        id.CreateFromString(block->GetId());
-        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
-        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
-        for (int p = 0; text && p < text->GetParagraphsCount(); p++)
-            spaces.emplace_back(EngineTesting::Utf8Of(text->GetParagraph(p)->GetText()),
-                                text->GetParagraph(p)->GetParagraphParams()->GetSpaceBefore());
-    }
+    EachParagraph(page, [&](IAbstractTextParagraph* paragraph) {
+        spaces.emplace_back(EngineTesting::Utf8Of(paragraph->GetText()), paragraph->GetParagraphParams()->GetSpaceBefore());
+    });
     return spaces;
 }
 

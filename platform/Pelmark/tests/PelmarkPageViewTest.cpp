@@ -129,11 +129,17 @@ protected:
         return serif > 2 * sans ? "serif" : sans > 2 * serif ? "sans" : "mixed";
     }
 
-    // Save as PDF (the toolbar's button), so that the pages opened from now on show as the PDF keeps
-    // them, then opens the image and waits until it has been read.
+    // Starts the program with the first image read, saves it as PDF (the toolbar's button), so that
+    // the pages opened from now on show as the PDF keeps them, then opens the second image and waits
+    // until it has been read; answers the window (a fatal failure when a step fails).
     // (A first click on a loaded machine is now and then lost: clicked again until the chooser comes.)
-    void SaveAsPdfAndOpen(CPelmarkProcess& process, const std::string& window, const std::string& image)
+    std::string StartInPageView(CPelmarkProcess& process, const std::vector<std::string>& images)
     {
+        const std::string window = StartAndOpen(process, images[0]);
+        if (window.empty()) {
+            [] { FAIL() << "the window did not come"; }();
+            return window;
+        }
         const CFrame frame = Frame(window);
         for (int attempt = 0; attempt < 3; attempt++) {
             Xdo({"mousemove", "--sync", std::to_string(frame.X + 280), std::to_string(frame.Y + 42)});
@@ -144,11 +150,13 @@ protected:
         const std::string pdf = root.Path() + "/pages.pdf";
         ChooseInPanel("Save As", pdf, true);
         if (HasFatalFailure())
-            return;
+            return window;
         EXPECT_TRUE(Within(60, [&] { return std::filesystem::exists(pdf); }));
         const size_t offset = process.ErrorsSoFar().size();
-        Open(window, image);
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
+        Open(window, images[1]);
+        if (!WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240))
+            [&] { FAIL() << "the second image was not read: " << process.ErrorsSoFar(); }();
+        return window;
     }
     // Clicks the page list's row (from 0).
     void ChoosePage(const std::string& window, int row)
@@ -232,9 +240,7 @@ TEST_F(PelmarkPageView, TurnedAndSkewedPagesShowTheirParagraphsApart)
     }
     CTempFolder home;
     CPelmarkProcess process({}, home.Path());
-    const std::string window = StartAndOpen(process, images[0]);
-    ASSERT_FALSE(window.empty());
-    SaveAsPdfAndOpen(process, window, images[1]);
+    const std::string window = StartInPageView(process, images);
     if (HasFatalFailure())
         return;
 
@@ -269,9 +275,7 @@ TEST_F(PelmarkPageView, AZoomedPageShowsItsSerifTypeAndScrollsToItsRightEdge)
     }
     CTempFolder home;
     CPelmarkProcess process({}, home.Path());
-    const std::string window = StartAndOpen(process, images[0]);
-    ASSERT_FALSE(window.empty());
-    SaveAsPdfAndOpen(process, window, images[1]);
+    const std::string window = StartInPageView(process, images);
     if (HasFatalFailure())
         return;
     ChoosePage(window, 1);
