@@ -20,18 +20,6 @@ namespace {
 const int DefaultPageWidth = 11906;  // A4 in twips
 const int DefaultTextSize = 240;     // 12 points
 
-// The fontconfig family that shows a run without a face name of the kind of face (the reader's
-// serif or sans); null for a kind not told, which shows in the default font.
-const char* GenericFamily(int family)
-{
-    switch (family) {
-    case IFontFormatting::FamilySerif: return "serif";
-    case IFontFormatting::FamilyMonospace: return "monospace";
-    case IFontFormatting::FamilySans: return "sans-serif";
-    default: return nullptr;
-    }
-}
-
 // --- settings ---------------------------------------------------------------------------------
 
 class CRendererSettings : public IRendererSettings {
@@ -536,7 +524,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
             if (font) {
                 if (font->GetFaceName().Length() > 0)
                     face = EngineImpl::Utf8(font->GetFaceName()) + ",DejaVu Sans";
-                else if (const char* generic = GenericFamily(font->GetFamily()))
+                else if (const char* generic = IFontFormatting::GenericFamilyName(font->GetFamily()))
                     face = generic;  // alone: the faces fontconfig prefers for it are weaker than a named one
                 if (font->GetSize(3) > 0)
                     size = font->GetSize(3);

@@ -33,6 +33,17 @@ public:
         FamilyMonospace = 2,
         FamilySans = 3,
     };
+    // The fontconfig family that shows a run of the kind without a face name ("serif",
+    // "monospace", "sans-serif"); null for a kind not told, which shows in the default font.
+    static const char* GenericFamilyName(int family)
+    {
+        switch (family) {
+        case FamilySerif: return "serif";
+        case FamilyMonospace: return "monospace";
+        case FamilySans: return "sans-serif";
+        default: return nullptr;
+        }
+    }
     virtual bool IsBold() const = 0;
     // The extra argument is the weight kind (3).
     virtual void SetBold(bool bold, int kind) = 0;
