@@ -1,5 +1,6 @@
 // Scrollers, clip views and scroll views.
 #include <algorithm>
+#include <cmath>
 
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSGraphicsContext.h"
@@ -47,9 +48,29 @@ bool NSScroller::isHorizontal() const
     return scroll && scroll->horizontalScroller() == this;
 }
 
+void NSScroller::setScrolledExtent(NSView* view, CGFloat document, CGFloat visible, CGFloat position)
+{
+    owner = NSRef<NSView>::retain(view);
+    owned.document = std::max<CGFloat>(0, document);
+    owned.visible = std::max<CGFloat>(0, visible);
+    owned.position = std::clamp<CGFloat>(position, 0, std::max<CGFloat>(0, owned.document - owned.visible));
+    setNeedsDisplay(true);
+}
+
+bool NSScroller::scrolledByOwner() const
+{
+    const NSScrollView* scroll = scrollView();
+    return owner && scroll && scroll->documentView() == owner.get();
+}
+
 NSScroller::CExtent NSScroller::extent() const
 {
     CExtent e;
+    if (scrolledByOwner()) {
+        e = owned;
+        e.track = isHorizontal() ? frame().size.width : frame().size.height;
+        return e;
+    }
     const NSScrollView* scroll = scrollView();
     const NSView* document = scroll ? scroll->documentView() : nullptr;
     if (!document)
@@ -102,6 +123,18 @@ void NSScroller::scrollKnobTo(CGFloat knobStart)
     const CGFloat length = isHorizontal() ? knob.size.width : knob.size.height;
     const CGFloat room = e.track - length;
     const CGFloat share = room > 0 ? std::clamp(knobStart / room, CGFloat(0), CGFloat(1)) : 0;
+    if (scrolledByOwner()) {
+        const CGFloat position = std::round(share * (e.document - e.visible));
+        if (position == owned.position)
+            return;
+        owned.position = position;
+        setNeedsDisplay(true);
+        // The action may replace the extent (or the document view).
+        const NSRef<NSScroller> hold = NSRef<NSScroller>::retain(this);
+        if (scrolledAction)
+            scrolledAction(position);
+        return;
+    }
     const NSRect d = scroll->documentView()->frame();
     NSPoint origin = scroll->contentView()->bounds().origin;
     if (isHorizontal())

@@ -564,16 +564,23 @@ TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
     EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
 }
 
-// Scrollers that take room (the legacy style) stand beside and below the clip view, show where the
-// visible part lies, and scroll: the knob dragged, a click beside it a page towards the click.
-TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
+// A scroll view of 115 x 115 points filling the window, with legacy scrollers beside and below.
+NSRef<NSScrollView> LegacyScrollView(NSWindow* window)
 {
-    NSRef<NSWindow> window = MakeWindow(115, 115);
     NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 115, 115));
     scroll->setScrollerStyle(NSScrollerStyleLegacy);
     scroll->setHasVerticalScroller(true);
     scroll->setHasHorizontalScroller(true);
     window->setContentView(scroll);
+    return scroll;
+}
+
+// Scrollers that take room (the legacy style) stand beside and below the clip view, show where the
+// visible part lies, and scroll: the knob dragged, a click beside it a page towards the click.
+TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
+{
+    NSRef<NSWindow> window = MakeWindow(115, 115);
+    NSRef<NSScrollView> scroll = LegacyScrollView(window.get());
     NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 400, 200), white, white, true);
     scroll->setDocumentView(document);
     NSScroller* vertical = scroll->verticalScroller();
@@ -637,6 +644,57 @@ TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
     scroll->setScrollerStyle(NSScrollerStyleOverlay);
     EXPECT_EQ(vertical->superview(), nullptr);
     EXPECT_TRUE(CGSizeEqualToSize(scroll->contentSize(), NSMakeSize(115, 115)));
+}
+
+// A document view that scrolls itself stays the clip view's size: its scrollers show the extent it
+// tells them and hand each move of the knob (drag or track click) to its action, the clip view left
+// where it is; another document view takes the scrollers back.
+TEST_F(AppKit, ScrollersOfADocumentThatScrollsItselfShowItsExtentAndReportTheKnobsMoves)
+{
+    NSRef<NSWindow> window = MakeWindow(115, 115);
+    NSRef<NSScrollView> scroll = LegacyScrollView(window.get());
+    NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, true);
+    scroll->setDocumentView(document);
+    NSScroller* horizontal = scroll->horizontalScroller();
+    NSScroller* vertical = scroll->verticalScroller();
+    EXPECT_TRUE(NSIsEmptyRect(horizontal->knobRect()));
+    // 1000 units wide, 250 of them shown from 250 on: a knob a quarter of the track, a third along.
+    std::vector<CGFloat> moves;
+    horizontal->setScrolledExtent(document.get(), 1000, 250, 250);
+    horizontal->setScrolledAction([&](CGFloat position) { moves.push_back(position); });
+    EXPECT_TRUE(NSEqualRects(horizontal->knobRect(), NSMakeRect(25, 2, 25, 11)));
+    EXPECT_TRUE(NSIsEmptyRect(vertical->knobRect())) << "the vertical scroller was told nothing";
+    vertical->setScrolledExtent(document.get(), 500, 500, 0);
+    EXPECT_TRUE(NSIsEmptyRect(vertical->knobRect())) << "all of it shows";
+
+    const NSInteger number = window->windowNumber();
+    auto at = [&](NSEventType type, CGFloat x) {
+        const NSPoint p = horizontal->convertPointToView(NSMakePoint(x, 7), nullptr);
+        NSApp->sendEvent(NSEvent::mouseEventWithType(type, p, 0, 0, number, nullptr, 0, 1, 0));
+    };
+    // The knob taken at 30 and dragged by 25 (a third of the room, 75): a third of the hidden 750.
+    at(NSLeftMouseDown, 30);
+    at(NSLeftMouseDragged, 55);
+    at(NSLeftMouseUp, 55);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves.back(), 500);
+    EXPECT_TRUE(NSEqualRects(horizontal->knobRect(), NSMakeRect(50, 2, 25, 11)));
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSZeroPoint)) << "the clip view moved";
+    // A click in the track after the knob: a page towards the click, to the end at most.
+    at(NSLeftMouseDown, 95);
+    at(NSLeftMouseUp, 95);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves.back(), 750);
+
+    // Another document view: the scroller follows the clip view again.
+    NSRef<PaintedView> other = NSMake<PaintedView>(NSMakeRect(0, 0, 400, 100), white, white, true);
+    scroll->setDocumentView(other);
+    EXPECT_TRUE(NSEqualRects(horizontal->knobRect(), NSMakeRect(0, 2, 25, 11)));
+    at(NSLeftMouseDown, 10);
+    at(NSLeftMouseDragged, 35);
+    at(NSLeftMouseUp, 35);
+    EXPECT_EQ(moves.size(), 2u);
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(100, 0)));
 }
 
 TEST_F(AppKit, WindowsDeliverEventsAlongTheResponderChain)

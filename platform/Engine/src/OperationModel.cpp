@@ -142,11 +142,12 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
             paragraph->GetParagraphParams()->SetAlignment(read.Alignments[p]);
         if (p < read.SpacesBefore.size() && read.SpacesBefore[p] > 0)
             paragraph->GetParagraphParams()->SetSpaceBefore(read.SpacesBefore[p]);
-        // The paragraph's size and weight as read.
+        // The paragraph's size, weight and kind of face as read.
         const int size = p < read.Sizes.size() ? read.Sizes[p] : 0;
         const bool bold = p < read.Bold.size() && read.Bold[p];
+        const int family = p < read.Families.size() ? read.Families[p] : IFontFormatting::FamilyNotTold;
         PObj::CPtr<ICharParams> sure = certain, unsure = uncertain;
-        if (size > 0 || bold) {
+        if (size > 0 || bold || family != IFontFormatting::FamilyNotTold) {
             sure = PObj::CreateObject<ICharParams>(L"Text::CharParams");
             unsure = PObj::CreateObject<ICharParams>(L"Text::CharParams");
             sure->CopyFrom(certain, ICharParams::CP_All, IFontFormatting::F_All);
@@ -156,6 +157,8 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
                     params->GetFontFormatting()->SetSize(size, 3);
                 if (bold)
                     params->GetFontFormatting()->SetBold(true, 3);
+                if (family != IFontFormatting::FamilyNotTold)
+                    params->GetFontFormatting()->SetFace(PObj::CUnicodeString(), family, 3);
             }
         }
         for (size_t i = 0; i < chars.size(); i++) {

@@ -70,6 +70,8 @@ struct CReaderText {
     // Per paragraph, when known: its size in twips (0: not told) and whether it is bold.
     std::vector<int> Sizes;
     std::vector<bool> Bold;
+    // Per paragraph, when known: the kind of its face (IFontFormatting::TFamily; 0 not told).
+    std::vector<int> Families;
     // Per paragraph, when known: the space the page leaves above it beyond its lines' own spacing,
     // in twips (0 for the first of a block, and where there is none).
     std::vector<int> SpacesBefore;

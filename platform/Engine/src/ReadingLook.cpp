@@ -42,11 +42,16 @@ double Median(std::vector<double> values)
     return *middle;
 }
 
-// The widths of the dark runs across the middle row of the box.
-void StemWidths(Pix* pix, const EngineTesseract::CBox& box, std::vector<double>& widths)
+// Letters that stand on the baseline on upright stems only: serif faces end the stems in feet.
+bool StandsOnStems(const std::string& s)
+{
+    return s.size() == 1 && std::strchr("ilmnhrI", s[0]) != nullptr;
+}
+
+// The widths of the dark runs across the row y of the box.
+void RowRuns(Pix* pix, const EngineTesseract::CBox& box, int y, std::vector<double>& widths)
 {
     const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
-    const int y = (box.Top + box.Bottom) / 2;
     if (y < 0 || y >= h)
         return;
     const int depth = pixGetDepth(pix);
@@ -73,6 +78,29 @@ void StemWidths(Pix* pix, const EngineTesseract::CBox& box, std::vector<double>&
     }
 }
 
+// The widths of the dark runs across the middle row of the box.
+void StemWidths(Pix* pix, const EngineTesseract::CBox& box, std::vector<double>& widths)
+{
+    RowRuns(pix, box, (box.Top + box.Bottom) / 2, widths);
+}
+
+// How much wider the letter is just above its baseline than its stems are at its middle: about 1
+// for the plain stems of a sans face, 2 and more where serifs foot them; 0 when not told.
+double FootSpread(Pix* pix, const EngineTesseract::CBox& box)
+{
+    const int height = box.Bottom - box.Top;
+    if (height < 12)
+        return 0;
+    std::vector<double> stems, feet;
+    StemWidths(pix, box, stems);
+    // A row inside the feet, clear of the anti-aliased edge of the last one.
+    RowRuns(pix, box, box.Bottom - 1 - std::max(1, height / 20), feet);
+    if (stems.empty() || feet.empty())
+        return 0;
+    const double stem = *std::min_element(stems.begin(), stems.end());
+    return stem > 0 ? *std::max_element(feet.begin(), feet.end()) / stem : 0;
+}
+
 EngineTesseract::CBox LineBox(const EngineTesseract::CLine& line)
 {
     EngineTesseract::CBox box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
@@ -92,7 +120,7 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
 {
     CParagraphLook look;
     const double dpi = resolution > 0 ? resolution : 300;
-    std::vector<double> tall, capitals, low, stems;
+    std::vector<double> tall, capitals, low, stems, feet;
     for (const EngineTesseract::CLine& line : paragraph.Lines)
         for (const EngineTesseract::CWord& word : line.Words)
             for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
@@ -107,6 +135,9 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
                     low.push_back(height);
                 if (pix && HasStems(symbol.Utf8))
                     StemWidths(pix, symbol.Box, stems);
+                if (pix && StandsOnStems(symbol.Utf8))
+                    if (const double spread = FootSpread(pix, symbol.Box); spread > 0)
+                        feet.push_back(spread);
             }
     // On a line without ascenders the reader may take small letters for capitals of the same shape
     // ("S" for "s") or a short letter for an "l": a tall letter is one clearly above the x-height.
@@ -131,6 +162,14 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
         // Bold strokes are about a seventh of the size wide, regular ones a tenth or less.
         if (stems.size() >= 4)
             look.Bold = Median(stems) > 0.125 * size;
+    }
+    // Serif or sans where a few letters tell it; between the two, not told.
+    if (feet.size() >= 4) {
+        const double spread = Median(feet);
+        if (spread > 1.6)
+            look.Family = IFontFormatting::FamilySerif;
+        else if (spread < 1.3)
+            look.Family = IFontFormatting::FamilySans;
     }
     // The alignment where the lines tell it: three lines at least (four for justified text: a few
     // ragged lines may end together), their edges within a third of the size.

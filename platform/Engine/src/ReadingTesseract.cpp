@@ -768,6 +768,7 @@ private:
                                                                                             : -1);
             text.Sizes.push_back(look.SizeTwips);
             text.Bold.push_back(look.Bold);
+            text.Families.push_back(look.Family);
             // The space above the paragraph beyond one line's pitch: the blank the page leaves.
             int firstTop = 0, lastTop = 0;
             const bool banded = LineTops(paragraph, &firstTop, &lastTop);

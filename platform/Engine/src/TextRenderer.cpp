@@ -515,7 +515,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
     std::string defaultFace = EngineImpl::Utf8(input.Settings->fontName);
     auto fontOf = [&](int position) {
         PangoFontDescription* description = pango_font_description_new();
-        std::string face = defaultFace;
+        std::string face = defaultFace + ",DejaVu Sans";
         int size = input.Settings->defaultSize;
         bool bold = false, italic = false;
         if (position < length) {
@@ -523,14 +523,16 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
             const IFontFormatting* font = charParams->GetFontFormatting();
             if (font) {
                 if (font->GetFaceName().Length() > 0)
-                    face = EngineImpl::Utf8(font->GetFaceName());
+                    face = EngineImpl::Utf8(font->GetFaceName()) + ",DejaVu Sans";
+                else if (const char* generic = IFontFormatting::GenericFamilyName(font->GetFamily()))
+                    face = generic;  // alone: the faces fontconfig prefers for it are weaker than a named one
                 if (font->GetSize(3) > 0)
                     size = font->GetSize(3);
                 bold = font->IsBold();
                 italic = font->IsItalic();
             }
         }
-        pango_font_description_set_family(description, (face + ",DejaVu Sans").c_str());
+        pango_font_description_set_family(description, face.c_str());
         pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
         pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

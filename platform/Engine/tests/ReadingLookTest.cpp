@@ -1,5 +1,6 @@
 // The look of the text read from a page: each paragraph's size from its letters, its weight from
-// its strokes and its alignment from its lines' edges, kept by the formatted exports.
+// its strokes, its face (serif or sans) from its letters' feet and its alignment from its lines'
+// edges, kept by the formatted exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,29 +25,78 @@ struct CLook {
     double Points = 0;
     bool Bold = false;
     int Alignment = -1;
+    int Family = IFontFormatting::FamilyNotTold;
     std::string Text;
 };
 
-CLook LookOfBlock(IBatchPage* page, IBlock* block)
+// The look of a paragraph by its first character's parameters.
+CLook LookOfParagraph(IAbstractTextParagraph* paragraph)
 {
     CLook look;
-    DocumentProcessing::CBlockId id;
-    id.CreateFromString(block->GetId());
-    const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
-    IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
-    if (!text || text->GetParagraphsCount() == 0)
-        return look;
-    IAbstractTextParagraph* paragraph = text->GetParagraph(0);
     look.Alignment = paragraph->GetParagraphParams()->GetAlignment();
     PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
     paragraph->GetParams(0, params);
     look.Points = params->GetFontFormatting()->GetSize(3) / 20.0;
     look.Bold = params->GetFontFormatting()->IsBold();
+    look.Family = params->GetFontFormatting()->GetFamily();
     look.Text = EngineTesting::Utf8Of(paragraph->GetText());
     return look;
 }
 
-class ReadingLook : public ReadingTesting::CReadingFixture {};
+// Calls the function with every paragraph read, of every text block of the page.
+template <typename F>
+void EachParagraph(IBatchPage* page, F&& take)
+{
+    for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks)) {
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(block->GetId());
+        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
+        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
+        for (int p = 0; text && p < text->GetParagraphsCount(); p++)
+            take(text->GetParagraph(p));
+    }
+}
+
+// The look of every paragraph read.
+std::vector<CLook> LooksOfPage(IBatchPage* page)
+{
+    std::vector<CLook> read;
+    EachParagraph(page, [&](IAbstractTextParagraph* paragraph) { read.push_back(LookOfParagraph(paragraph)); });
+    return read;
+}
+
+CLook LookOfBlock(IBatchPage* page, IBlock* block)
+{
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(block->GetId());
+    const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
+    IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
+    if (!text || text->GetParagraphsCount() == 0)
+        return CLook();
+    return LookOfParagraph(text->GetParagraph(0));
+}
+
+class ReadingLook : public ReadingTesting::CReadingFixture {
+protected:
+    // The texts set one under another on a page 2480 pixels wide, read; the look of every paragraph.
+    std::vector<CLook> ReadTexts(std::vector<PageGenerator::CText>& texts, int height, const std::string& name)
+    {
+        PageGenerator::CPage page;
+        page.Width = 2480, page.Height = height;
+        int top = 150;
+        for (PageGenerator::CText& text : texts) {
+            text.Left = 150, text.Top = top;
+            page.Texts.push_back(text);
+            top += PageGenerator::HeightOf(text) + 250;
+        }
+        PObj::CPtr<IBatchPage> added = AddPage(page, name);
+        if (!added)
+            return {};
+        EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+        CLocked locked(batch, added);
+        return LooksOfPage(added);
+    }
+};
 
 TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
 {
@@ -141,38 +191,14 @@ TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
         {12, "once more our canoe was carried over rocks"},
         {16, "an eager swan came near us"},
     };
-    PageGenerator::CPage page;
-    page.Width = 2480, page.Height = 1400;
-    int top = 150;
+    std::vector<PageGenerator::CText> texts;
     for (const CLine& line : lines) {
         PageGenerator::CText text;
-        text.Left = 150, text.Top = top;
         text.Text = line.Text;
         text.Points = line.Points;
-        page.Texts.push_back(text);
-        top += PageGenerator::HeightOf(text) + 250;
+        texts.push_back(text);
     }
-    PObj::CPtr<IBatchPage> added = AddPage(page, "short");
-    ASSERT_TRUE(added);
-    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
-    CLocked locked(batch, added);
-    // Every paragraph read, of every block.
-    std::vector<CLook> read;
-    for (IBlock* block : ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks)) {
-        DocumentProcessing::CBlockId id;
-        id.CreateFromString(block->GetId());
-        const auto* texts = added->GetTextStorage()->GetTextsOfTextBlock(id);
-        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
-        for (int p = 0; text && p < text->GetParagraphsCount(); p++) {
-            IAbstractTextParagraph* paragraph = text->GetParagraph(p);
-            PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-            paragraph->GetParams(0, params);
-            CLook look;
-            look.Points = params->GetFontFormatting()->GetSize(3) / 20.0;
-            look.Text = EngineTesting::Utf8Of(paragraph->GetText());
-            read.push_back(look);
-        }
-    }
+    const std::vector<CLook> read = ReadTexts(texts, 1400, "short");
     for (const CLine& line : lines) {
         SCOPED_TRACE(line.Text);
         // Found by its last words (a lone letter may be read as a capital).
@@ -186,6 +212,46 @@ TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
     }
 }
 
+// The kind of face of each paragraph: serif where the letters stand on feet, sans where their
+// stems end plain, in regular and bold type and at a small and an ordinary size.
+TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifOrSans)
+{
+    const struct {
+        const char* font;
+        double points;
+        int family;
+    } cases[] = {
+        {"DejaVu Serif", 11, IFontFormatting::FamilySerif},
+        {"DejaVu Sans", 11, IFontFormatting::FamilySans},
+        {"DejaVu Serif Bold", 14, IFontFormatting::FamilySerif},
+        {"DejaVu Sans Bold", 14, IFontFormatting::FamilySans},
+        {"DejaVu Serif", 9, IFontFormatting::FamilySerif},
+        {"DejaVu Sans", 9, IFontFormatting::FamilySans},
+    };
+    std::vector<PageGenerator::CText> texts;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        PageGenerator::CText text;
+        text.Width = 2100;
+        text.Text = PageGenerator::SampleWords(static_cast<unsigned>(40 + i), 24);
+        text.Font = cases[i].font;
+        text.Points = cases[i].points;
+        texts.push_back(text);
+    }
+    const std::vector<CLook> read = ReadTexts(texts, 3000, "faces");
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].font + std::string(" ") + std::to_string(cases[i].points));
+        // Found by its second to fifth words (the first may be read with a letter wrong).
+        const std::vector<std::string> words = PageGenerator::WordsOf(texts[i].Text);
+        const std::string key = words[1] + " " + words[2] + " " + words[3] + " " + words[4];
+        const CLook* found = nullptr;
+        for (const CLook& look : read)
+            if (!found && look.Text.find(key) != std::string::npos)
+                found = &look;
+        ASSERT_NE(nullptr, found) << (read.empty() ? "nothing read" : read[0].Text);
+        EXPECT_EQ(cases[i].family, found->Family) << found->Text;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -196,15 +262,9 @@ class ReadingParagraphSpace : public ReadingTesting::CReadingFixture {};
 std::vector<std::pair<std::string, int>> SpacesOf(IBatchPage* page)
 {
     std::vector<std::pair<std::string, int>> spaces;
-    for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks)) {
-        DocumentProcessing::CBlockId id;
-        id.CreateFromString(block->GetId());
-        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
-        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
-        for (int p = 0; text && p < text->GetParagraphsCount(); p++)
-            spaces.emplace_back(EngineTesting::Utf8Of(text->GetParagraph(p)->GetText()),
-                                text->GetParagraph(p)->GetParagraphParams()->GetSpaceBefore());
-    }
+    EachParagraph(page, [&](IAbstractTextParagraph* paragraph) {
+        spaces.emplace_back(EngineTesting::Utf8Of(paragraph->GetText()), paragraph->GetParagraphParams()->GetSpaceBefore());
+    });
     return spaces;
 }
 

@@ -539,11 +539,15 @@ void CMainWindowController::build()
     splits["images"] = images;
     for (const char* name : PaneNames)
         panes[name] = NSMake<CPaneViewController>(NSMakeRect(0, 0, 400, 300));
-    // The zoom view magnifies the page beyond its pane: scroll bars beside and below it.
+    // The zoom view magnifies the page beyond its pane, and the text editor shows it at its zoom:
+    // scroll bars beside and below them (the editor, which scrolls itself, sets their knobs).
+    for (const char* name : {"zoomViewController", "textEditorViewController"}) {
+        NSScrollView* scroll = panes[name]->scrollView();
+        scroll->setScrollerStyle(NSScrollerStyleLegacy);
+        scroll->setHasVerticalScroller(true);
+        scroll->setHasHorizontalScroller(true);
+    }
     NSScrollView* zoomScroll = panes["zoomViewController"]->scrollView();
-    zoomScroll->setScrollerStyle(NSScrollerStyleLegacy);
-    zoomScroll->setHasVerticalScroller(true);
-    zoomScroll->setHasHorizontalScroller(true);
     images->addSubview(panes["blocksEditorViewController"]->scrollView());
     images->addSubview(zoomScroll);
     images->addSubview(panes["imageEditorViewController"]->scrollView());

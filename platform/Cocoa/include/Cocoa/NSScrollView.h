@@ -29,6 +29,13 @@ class COCOA_API NSScroller : public NSView {
     // The knob in the scroller's coordinates (flipped); empty when the whole document shows.
     NSRect knobRect() const;
 
+    // A document view that scrolls itself stays as large as the clip view: it tells the scroller
+    // where its visible part lies (the document's length, the visible length and its start, in a
+    // unit of its own), and each move of the knob goes to the action with the new start instead of
+    // moving the clip view. Only while the view is the scroll view's document view.
+    void setScrolledExtent(NSView* owner, CGFloat document, CGFloat visible, CGFloat position);
+    void setScrolledAction(std::function<void(CGFloat position)> action) { scrolledAction = std::move(action); }
+
     bool isFlipped() const override { return true; }
     bool isOpaque() const override { return true; }
     void drawRect(NSRect dirtyRect) override;
@@ -45,11 +52,16 @@ private:
         CGFloat track = 0, document = 0, visible = 0, position = 0;
     };
     CExtent extent() const;
+    // Whether the document view scrolls itself and has told its extent.
+    bool scrolledByOwner() const;
     void scrollKnobTo(CGFloat knobStart);
 
     NSControlSize size = NSControlSizeRegular;
     // While the knob is dragged: the pointer's distance from the knob's start; negative otherwise.
     CGFloat grab = -1;
+    NSRef<NSView> owner;
+    CExtent owned;
+    std::function<void(CGFloat)> scrolledAction;
 };
 
 class COCOA_API NSClipView : public NSView {

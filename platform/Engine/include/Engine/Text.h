@@ -25,6 +25,25 @@ public:
         F_Background = 0x200000,
         F_All = 0x3F000F,
     };
+    // The kind of face a run without a face name is shown in (as the editor's default font family
+    // counts them: 1 a serif face, 2 a monospaced one); 0 where nobody told.
+    enum TFamily : int {
+        FamilyNotTold = 0,
+        FamilySerif = 1,
+        FamilyMonospace = 2,
+        FamilySans = 3,
+    };
+    // The fontconfig family that shows a run of the kind without a face name ("serif",
+    // "monospace", "sans-serif"); null for a kind not told, which shows in the default font.
+    static const char* GenericFamilyName(int family)
+    {
+        switch (family) {
+        case FamilySerif: return "serif";
+        case FamilyMonospace: return "monospace";
+        case FamilySans: return "sans-serif";
+        default: return nullptr;
+        }
+    }
     virtual bool IsBold() const = 0;
     // The extra argument is the weight kind (3).
     virtual void SetBold(bool bold, int kind) = 0;

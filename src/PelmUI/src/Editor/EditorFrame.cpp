@@ -155,6 +155,22 @@ void CEditorFrame::OnMouseWheel(UINT flags, short lines, PObj::CPoint)
     serve(view, [&](CEditorHandler* v) { v->OnMouseWheel(flags, static_cast<short>(delta)); });
 }
 
+void CEditorFrame::OnHScroll(UINT code, int position)
+{
+    serve(view, [&](CEditorHandler* v) {
+        if (v->OnHScroll(code, position))
+            UpdateWindow(false);
+    });
+}
+
+void CEditorFrame::OnVScroll(UINT code, int position)
+{
+    serve(view, [&](CEditorHandler* v) {
+        if (v->OnVScroll(code, position))
+            UpdateWindow(false);
+    });
+}
+
 void CEditorFrame::OnIdleUpdate()
 {
     serve(view, [](CEditorHandler* v) { v->OnIdleUpdate(); });

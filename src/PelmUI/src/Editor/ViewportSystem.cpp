@@ -201,6 +201,9 @@ void CViewportSystem::UpdateSelection(const Image::IRegion* previous, const PObj
 void CViewportSystem::SetScrollData(int bar, int range, int page, int position)
 {
     scrollData[bar == 0 ? 0 : 1] = CScrollData{range, page, position};
+    // The window's scroll bars show them (where its pane has scroll bars).
+    if (window != nullptr)
+        window->SetScrollBar(bar == 0 ? WEMU::ScrollHorizontal : WEMU::ScrollVertical, range, page, position);
 }
 
 PObj::CRect CViewportSystem::TakeInvalidated()

@@ -197,6 +197,8 @@ constexpr UINT MK_LBUTTON = 1;
 constexpr UINT MK_RBUTTON = 2;
 constexpr UINT MK_SHIFT = 4;
 constexpr UINT MK_CONTROL = 8;
+// The scroll-bar code of OnHScroll and OnVScroll: the knob moved to the position given.
+constexpr UINT SB_THUMBTRACK = 5;
 
 // The window that holds the mouse capture (its handle), or null.
 WEMU_API HWND GetCapture();
@@ -252,6 +254,10 @@ public:
     virtual void OnMouseWheel(UINT flags, short delta, PObj::CPoint point) {}
     virtual void OnIdleUpdate() {}
     virtual void DoScroll(PObj::CSize distance) {}
+    // The knob of the window's scroll bar (SetScrollBar) was moved: SB_THUMBTRACK with the
+    // new position.
+    virtual void OnHScroll(UINT code, int position) {}
+    virtual void OnVScroll(UINT code, int position) {}
     virtual void ResolutionDidChange() {}
     // Called by a timer without procedure; this one kills the timer.
     virtual void OnTimer(UINT_PTR id);
@@ -321,6 +327,11 @@ public:
 
     // --- scrolling ---
     bool Scroll(PObj::CPoint target);
+    // For a window that scrolls what it shows itself (its view stays the size of the enclosing clip
+    // view): the enclosing scroll view's scroller of the direction, when it has one, shows the
+    // range (0 to range), the page and the position, as a Windows scroll bar does; the knob's moves
+    // come back as OnHScroll or OnVScroll.
+    void SetScrollBar(TScrollDirections direction, int range, int page, int position);
     void StopAutoScroll(bool stop);
     // Not supported: internal error.
     void EnableAutoScroll(bool enable);

@@ -240,6 +240,31 @@ NSScrollView* CWindow::GetScrollView() const
     return findScrollViewInView(view);
 }
 
+void CWindow::SetScrollBar(TScrollDirections direction, int range, int page, int position)
+{
+    NSScrollView* scroll = GetScrollView();
+    if (!scroll || !view)
+        return;
+    const bool horizontal = direction == ScrollHorizontal;
+    NSScroller* scroller = horizontal ? scroll->horizontalScroller() : scroll->verticalScroller();
+    if (!scroller)
+        return;
+    // Positions run from 0 to range - page + 1 (a page as wide as the range and more: no knob).
+    scroller->setScrolledExtent(view.get(), std::max(0, range) + 1, std::max(0, page), position);
+    CView* shown = view.get();
+    scroller->setScrolledAction([shown, horizontal](CGFloat moved) {
+        // The view outlives the action (the scroller holds it); its window may have gone.
+        WEMU::CWindow* window = shown->userData();
+        if (!window)
+            return;
+        const int at = static_cast<int>(std::lround(moved));
+        if (horizontal)
+            window->OnHScroll(SB_THUMBTRACK, at);
+        else
+            window->OnVScroll(SB_THUMBTRACK, at);
+    });
+}
+
 NSScrollView* CWindow::findScrollViewInView(NSView* start)
 {
     for (NSView* v = start; v; v = v->superview())

@@ -285,6 +285,43 @@ TEST_F(Window, DestroyedWindowIsReachedByNothingItsViewStillGets)
     NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.5));
 }
 
+// A window that scrolls itself shows its scroll values on the enclosing scroll view's scrollers,
+// where it has them, and hears the knobs' moves as OnHScroll and OnVScroll; once the window is gone
+// a knob moved reaches nothing.
+TEST_F(Window, ScrollBarValuesShowOnTheScrollersAndTheirKnobsMovesComeBack)
+{
+    // Without scrollers the values go nowhere.
+    window->SetScrollBar(WEMU::ScrollHorizontal, 999, 250, 250);
+    scroll->setScrollerStyle(NSScrollerStyleLegacy);
+    scroll->setHasHorizontalScroller(true);
+    scroll->setHasVerticalScroller(true);
+    NSScroller* horizontal = scroll->horizontalScroller();
+    NSScroller* vertical = scroll->verticalScroller();
+    // Positions 0 to 750 of 1000 with 250 shown, from 250 on; the vertical one shows it all.
+    window->SetScrollBar(WEMU::ScrollHorizontal, 999, 250, 250);
+    window->SetScrollBar(WEMU::ScrollVertical, 99, 100, 0);
+    const NSRect knob = horizontal->knobRect();
+    ASSERT_FALSE(NSIsEmptyRect(knob));
+    const CGFloat track = horizontal->frame().size.width;
+    EXPECT_NEAR(knob.size.width, track / 4, 0.01);
+    EXPECT_NEAR(knob.origin.x, (track - knob.size.width) / 3, 0.01);
+    EXPECT_TRUE(NSIsEmptyRect(vertical->knobRect()));
+
+    // The knob dragged to the end of its track.
+    auto drag = [&](CGFloat from, CGFloat to) {
+        for (const auto& [type, x] : {std::pair<NSEventType, CGFloat>{NSLeftMouseDown, from}, {NSLeftMouseDragged, to}, {NSLeftMouseUp, to}}) {
+            const NSPoint p = horizontal->convertPointToView(NSMakePoint(x, 5), nullptr);
+            NSApp->sendEvent(NSEvent::mouseEventWithType(type, p, 0, -1, cocoa->windowNumber(), nullptr, 0, 1, 0));
+        }
+    };
+    drag(knob.origin.x + 2, track + 20);
+    EXPECT_EQ(window->Only("OnHScroll"), std::vector<std::string>({"OnHScroll 5 750"}));
+    EXPECT_TRUE(window->Only("OnVScroll").empty());
+
+    window.reset();
+    drag(track - 3, 0);
+}
+
 // The view hands every message it does not take itself to its controller, and only while it has one.
 TEST_F(Window, ViewForwardsWhatItDoesNotTakeToItsController)
 {

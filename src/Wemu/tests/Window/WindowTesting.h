@@ -59,6 +59,8 @@ public:
     void OnKillFocus(WEMU::CWindow*) override { log.push_back("OnKillFocus"); }
     void OnDestroy() override { log.push_back("OnDestroy"); }
     void OnFontChange() override { log.push_back("OnFontChange"); }
+    void OnHScroll(UINT code, int position) override { log.push_back("OnHScroll " + std::to_string(code) + " " + std::to_string(position)); }
+    void OnVScroll(UINT code, int position) override { log.push_back("OnVScroll " + std::to_string(code) + " " + std::to_string(position)); }
     void DoScroll(PObj::CSize d) override { log.push_back("DoScroll " + std::to_string(d.cx) + "," + std::to_string(d.cy)); }
     void OnTimer(UINT_PTR id) override
     {

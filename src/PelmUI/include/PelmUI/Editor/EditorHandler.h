@@ -64,6 +64,9 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     // The layer gives wheel lines; the view takes the wheel delta (120 a notch).
     void OnMouseWheel(UINT flags, short lines, PObj::CPoint point) override;
+    // The knob of a scroll bar moved.
+    void OnHScroll(UINT code, int position) override;
+    void OnVScroll(UINT code, int position) override;
     void OnIdleUpdate() override;
     void OnTimer(UINT_PTR id) override;
     void OnChar(UINT character, UINT repeatCount, UINT flags) override;
@@ -77,7 +80,7 @@ public:
     NSDragOperation DraggingUpdated(NSDraggingInfo* info) override;
     void DraggingExited(NSDraggingInfo* info) override;
     bool PerformDragOperation(NSDraggingInfo* info) override;
-    // Scroll-bar events are not handled.
+    // Not handled: the scroll bars' moves come as OnHScroll and OnVScroll.
     virtual void OnScroll(unsigned int, unsigned int, unsigned int, int, bool) {}
 
 private:

@@ -2,6 +2,7 @@
 #include "PelmUI/Editor/RendererSupport/FontStorage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
@@ -195,6 +196,11 @@ PObj::CPtr<CRadoFont> CFontStorage::GetRadoFont(const IFontFormatting* formattin
         return nullptr;
     }
     PObj::CUnicodeString face = formatting->GetFaceName();
+    // A run without a face name of a told kind (serif, sans) measures in the face the renderer
+    // shows it in.
+    if (face.IsEmpty())
+        if (const char* generic = IFontFormatting::GenericFamilyName(formatting->GetFamily()))
+            face = PObj::Utf8ToWide(generic, static_cast<int>(std::strlen(generic)));
     if (vertical)
         face = verticalNames.GetVerticalFontName(face);
     return cache.Font(formatting, CFontCache::M_All, face, angle, scale);
