@@ -83,6 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(connected) << reason;
+        const size_t before = ShownWindowCount();
         const NSRect screen = NSScreen::mainScreen()->frame();
         window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
                                   NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
@@ -92,7 +93,7 @@ protected:
         window->makeKeyAndOrderFront();
         window->makeFirstResponder(view);
         ASSERT_TRUE(PumpUntil([&] { return view->draws > 0; }));
-        ASSERT_TRUE(PumpUntil([] { return ShownWindowCount() >= 1; }, 30)) << "the window is not mapped";
+        ASSERT_TRUE(PumpUntil([&] { return ShownWindowCount() > before; }, 30)) << "the window is not mapped";
         PumpPending();
         Xdotool({"mousemove", X(5), Y(5)});
         view->events.clear();
