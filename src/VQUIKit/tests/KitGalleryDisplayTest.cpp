@@ -86,14 +86,17 @@ public:
         std::getline(in, id);
         return id;
     }
-    // A click that opens a window. Right after start-up the server now and then drops the first
-    // click on a fresh window, so the click is repeated until the window shows (a click that did
-    // arrive opens it within a second; while it is shown, the sheet keeps the buttons below it).
-    std::string clickOpening(int x, int y, const std::string& name)
+    // A click that opens a window, on the gallery's window or on the one named `in`. Right after it
+    // is shown the server now and then drops the first click on a fresh window, so the click is
+    // repeated until the window shows (while it is shown, the sheet keeps the buttons below it).
+    std::string clickOpening(int x, int y, const std::string& name, const std::string& in = "")
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            click(x, y);
-            const std::string id = WindowNamed(name, 3);
+            if (in.empty())
+                click(x, y);
+            else
+                Xdotool({"mousemove", "--window", in, std::to_string(x), std::to_string(y), "click", "1"});
+            const std::string id = WindowNamed(name, 10);
             if (!id.empty())
                 return id;
         }
@@ -253,8 +256,7 @@ TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)
     Gallery g(config);
     const std::string a = g.clickOpening(60, 25, "Sheet A");
     ASSERT_FALSE(a.empty());
-    Xdotool({"mousemove", "--window", a, "60", "85", "click", "1"});  // "Sheet B" inside A
-    const std::string b = Gallery::WindowNamed("Sheet B");
+    const std::string b = g.clickOpening(60, 85, "Sheet B", a);  // "Sheet B" inside A
     ASSERT_FALSE(b.empty());
     Xdotool({"mousemove", "--window", b, "240", "85", "click", "1"});  // OK on B
     ASSERT_TRUE(g.WaitFor("B 1 (A shown again)"));
