@@ -317,21 +317,25 @@ TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
 TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer)
 {
     Gallery g(config);
-    g.move(150, Gallery::row(1));
-    Xdotool({"mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
-        Pump(0.05);
+    // The drag is the first input on the fresh window, which the server now and then drops (as in
+    // clickOpening): a drag that moved nothing is made again.
+    for (int attempt = 0; attempt < 3 && g.events().empty(); ++attempt) {
+        g.move(150, Gallery::row(1));
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 10; ++step) {
+            g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
+            Pump(0.05);  // the pace of the hand that drags
+        }
+        Pump(1.5);  // held below the list: it scrolls
+        g.move(160, 500);
+        Pump(0.2);
+        g.move(161, 501);
+        Pump(0.2);
+        Xdotool({"mouseup", "1"});
+        // The drop and its selection are reported once the gallery has handled the release: on a
+        // loaded machine that can take a while.
+        PumpUntil([&] { return g.events().size() >= 2; }, 10);
     }
-    Pump(1.5);  // held below the list: it scrolls
-    g.move(160, 500);
-    Pump(0.2);
-    g.move(161, 501);
-    Pump(0.2);
-    Xdotool({"mouseup", "1"});
-    // The drop and its selection are reported once the gallery has handled the release: on a loaded
-    // machine that can take a while.
-    PumpUntil([&] { return g.events().size() >= 2; }, 10);
     const std::vector<std::string> events = g.events();
     ASSERT_GE(events.size(), 2u);
     ASSERT_EQ(events[0].rfind("moved {1} to ", 0), 0u) << events[0];
