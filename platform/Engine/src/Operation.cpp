@@ -26,17 +26,17 @@ PObj::CUnicodeString NumberText(int number)
 }
 
 std::mutex beforeTakingLock;
-std::function<void(int)> beforeTaking;
+EngineImpl::BeforeTakingPageCall beforeTaking;
 
-void BeforeTakingPage(int taken)
+void BeforeTakingPage(int taken, const std::function<bool()>& stopped)
 {
-    std::function<void(int)> call;
+    EngineImpl::BeforeTakingPageCall call;
     {
         std::lock_guard<std::mutex> guard(beforeTakingLock);
         call = beforeTaking;
     }
     if (call)
-        call(taken);
+        call(taken, stopped);
 }
 
 bool Deterministic()
@@ -46,7 +46,7 @@ bool Deterministic()
 
 }  // namespace
 
-void SetBeforeTakingPage(std::function<void(int taken)> call)
+void SetBeforeTakingPage(BeforeTakingPageCall call)
 {
     std::lock_guard<std::mutex> guard(beforeTakingLock);
     beforeTaking = std::move(call);
@@ -258,7 +258,10 @@ void COperation::workerLoop(int index)
             std::lock_guard<std::mutex> guard(lock);
             takenSoFar = taken;
         }
-        BeforeTakingPage(takenSoFar);
+        BeforeTakingPage(takenSoFar, [this] {
+            std::lock_guard<std::mutex> guard(lock);
+            return stopping;
+        });
         {
             std::unique_lock<std::mutex> guard(lock);
             workReady.wait(guard, [this] { return stopping || !work.empty(); });

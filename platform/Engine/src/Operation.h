@@ -145,9 +145,12 @@ private:
 };
 
 // Called by a worker of any operation before it takes its next page, with the count of pages the
-// workers of that operation have taken so far; it may hold the worker (tests hold one there to
-// see what a run does between two pages). None by default; an empty function takes it away.
-PELM_EXPORT void SetBeforeTakingPage(std::function<void(int taken)> call);
+// workers of that operation have taken so far and a question that tells whether the operation has
+// stopped handing out pages (it is ending, and waits for its workers to come back); it may hold the
+// worker (tests hold one there to see what a run does between two pages), but should let it go
+// once the operation has stopped. None by default; an empty function takes it away.
+using BeforeTakingPageCall = std::function<void(int taken, const std::function<bool()>& stopped)>;
+PELM_EXPORT void SetBeforeTakingPage(BeforeTakingPageCall call);
 
 // The operations of the processor (OperationKinds.cpp).
 PObj::CPtr<IBatchOperation> NewRecognitionOperation(CProcessorCore* core, uint32_t mode);

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -202,16 +202,28 @@ TEST_F(ReadingResults, CancellingStopsHandingOutPages)
     }
     PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
     callbacks->cancelAfterEnds = 1;
-    // The worker waits before its second page until the update that told the first page's end
-    // (and so cancelled) is over, however slowly this thread comes round to it.
+    // The worker waits before its second page, however slowly this thread comes round to the first
+    // page's end (which cancels): until the operation has stopped handing out pages, or, were the
+    // cancel to leave the pages handed out, until an update after that end is over.
     std::mutex gate;
-    std::condition_variable opened;
-    bool cancelTold = false;
-    EngineImpl::SetBeforeTakingPage([&](int taken) {
+    bool endTold = false, stoppedSeen = false;
+    EngineImpl::SetBeforeTakingPage([&](int taken, const std::function<bool()>& stopped) {
         if (taken != 1)
             return;
-        std::unique_lock<std::mutex> guard(gate);
-        opened.wait_for(guard, std::chrono::seconds(120), [&] { return cancelTold; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < until) {
+            if (stopped()) {
+                std::lock_guard<std::mutex> guard(gate);
+                stoppedSeen = true;
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> guard(gate);
+                if (endTold)
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     struct CGateRemoved {
         ~CGateRemoved() { EngineImpl::SetBeforeTakingPage({}); }
@@ -221,10 +233,10 @@ TEST_F(ReadingResults, CancellingStopsHandingOutPages)
         if (callbacks->ends < 1)
             return;
         std::lock_guard<std::mutex> guard(gate);
-        cancelTold = true;
-        opened.notify_all();
+        endTold = true;
     });
-    EXPECT_TRUE(cancelTold);
+    // The worker was let go by the operation's stop, not by the gate's bound.
+    EXPECT_TRUE(stoppedSeen);
     EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed),
               result & (Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed));
     EXPECT_EQ(1, callbacks->ends);

@@ -78,8 +78,13 @@ struct HeadlessBlock {
         }
         settle();
     }
-    // Lets what the block queued on the main queue run, as the host's loop does.
-    static void settle() { NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.3).get()); }
+    // Runs what the block queued on the main queue, and what that queued in turn, as the host's loop
+    // does (bounded: a timer always due would keep the loop busy).
+    static void settle()
+    {
+        for (int pass = 0; pass < 1000 && NSRunLoop::mainRunLoop()->runOnce(); ++pass) {
+        }
+    }
     NSView* view() const { return action ? action->view() : nullptr; }
     int height() const { return view() ? int(view()->frame().size.height) : 0; }
 

@@ -6,13 +6,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
+#include "LateClipboardOwner.h"
 #include "PelmarkTesting.h"
 
 namespace {
@@ -26,11 +30,16 @@ std::string Clipboard(const std::string& folder, const std::string& target)
     return EngineTesting::FileBytes(file);
 }
 
+std::string KeeperPath()
+{
+    return std::filesystem::canonical(PelmarkTesting::PelmarkPath()).parent_path() / "PelmClipboardKeeper";
+}
+
 // The clipboard keepers serving this test's display.
 std::vector<pid_t> KeepersOfThisDisplay()
 {
     std::vector<pid_t> found;
-    const std::string keeper = std::filesystem::canonical(PelmarkTesting::PelmarkPath()).parent_path() / "PelmClipboardKeeper";
+    const std::string keeper = KeeperPath();
     const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
     DIR* processes = opendir("/proc");
     while (dirent* entry = processes ? readdir(processes) : nullptr) {
@@ -91,6 +100,53 @@ TEST(SendOutClipboardDisplay, TheSentDocumentStaysOnTheClipboardAfterTheProgramE
     while (!KeepersOfThisDisplay().empty() && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(KeepersOfThisDisplay().empty());
+}
+
+// A program that takes the clipboard and is slow to answer the keeper's question of what it offers
+// (as xclip is on a busy machine) finds the keeper's window still there when it answers: an answer
+// onto a window that has gone is an X error, and xclip ends on one, leaving the clipboard empty.
+TEST(SendOutClipboardDisplay, TheKeeperWaitsForTheAnswersOfTheProgramThatTookTheClipboard)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    PelmarkTesting::CTempFolder home;
+    const std::string items = home.Path() + "/items", said = home.Path() + "/keeper.out";
+    {
+        std::ofstream(items) << "public.utf8-plain-text\n4\nkept";
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, items.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string program = KeeperPath();
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t keeper = 0;
+    ASSERT_EQ(0, posix_spawn(&keeper, program.c_str(), &files, nullptr, argv, environ));
+    posix_spawn_file_actions_destroy(&files);
+    bool ended = false;
+    int status = 0;
+    const auto runs = [&] {
+        if (!ended && ::waitpid(keeper, &status, WNOHANG) == keeper)
+            ended = true;
+        return !ended;
+    };
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (EngineTesting::FileBytes(said).find('\n') == std::string::npos && runs() &&
+           std::chrono::steady_clock::now() < ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ("ready\n", EngineTesting::FileBytes(said));
+
+    const LateClipboardAnswers answers = TakeTheClipboardAndAnswerLate(runs, std::chrono::seconds(3));
+    EXPECT_TRUE(answers.tookTheClipboard);
+    EXPECT_GE(answers.questions, 1);
+    EXPECT_TRUE(answers.formerOwnerRan);
+    EXPECT_EQ(0, answers.errors);
+    // Once answered, the keeper goes while the other program still holds the clipboard.
+    EXPECT_TRUE(answers.formerOwnerWent);
+    if (runs()) {
+        ::kill(keeper, SIGTERM);
+        ::waitpid(keeper, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(SendOutClipboardDisplay, WithoutADisplayTheSendIsRefusedBeforeItStarts)

@@ -86,14 +86,17 @@ public:
         std::getline(in, id);
         return id;
     }
-    // A click that opens a window. Right after start-up the server now and then drops the first
-    // click on a fresh window, so the click is repeated until the window shows (a click that did
-    // arrive opens it within a second; while it is shown, the sheet keeps the buttons below it).
-    std::string clickOpening(int x, int y, const std::string& name)
+    // A click that opens a window, on the gallery's window or on the one named `in`. Right after it
+    // is shown the server now and then drops the first click on a fresh window, so the click is
+    // repeated until the window shows (while it is shown, the sheet keeps the buttons below it).
+    std::string clickOpening(int x, int y, const std::string& name, const std::string& in = "")
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            click(x, y);
-            const std::string id = WindowNamed(name, 3);
+            if (in.empty())
+                click(x, y);
+            else
+                Xdotool({"mousemove", "--window", in, std::to_string(x), std::to_string(y), "click", "1"});
+            const std::string id = WindowNamed(name, 10);
             if (!id.empty())
                 return id;
         }
@@ -118,7 +121,6 @@ public:
         Xdotool({"click", "1"});
         if (!modifier.empty())
             Xdotool({"keyup", modifier});
-        Pump(0.2);
     }
     // The middle of a list row, from the window's top left (rows of 40 with gaps of 10, below a
     // 50-point strip of buttons).
@@ -137,8 +139,9 @@ public:
     std::string window;
 };
 
-// The list's part of a capture against the gallery's headless render of the same state.
-void ExpectListLike(const Picture& shown, const std::vector<std::string>& state)
+// The list's part of the window against the gallery's headless render of the same state, once the
+// window shows it (on a loaded machine the repaint can lag behind the gallery's report).
+void ExpectListLike(const Gallery& gallery, const std::vector<std::string>& state)
 {
     const std::string path = ::testing::TempDir() + "gallery-render.png";
     std::vector<std::string> argv{Program(), "--render", path};
@@ -146,15 +149,24 @@ void ExpectListLike(const Picture& shown, const std::vector<std::string>& state)
     const pid_t p = Start(argv, {{"DISPLAY", nullptr}});
     ASSERT_EQ(Finish(p, 20), 0);
     const Picture rendered = FromPNG(path);
-    ASSERT_EQ(shown.width, rendered.width);
-    ASSERT_EQ(shown.height, rendered.height);
     Picture list;
     list.width = 300;
     list.height = 540;
     for (size_t y = 55; y < 595; ++y)
         for (size_t x = 0; x < 300; ++x)
             list.pixels.push_back(rendered.at(x, y));
-    const Difference d = Compare(shown, 0, 55, list, 24);
+    Picture shown;
+    Difference d;
+    const auto alike = [&] {
+        shown = gallery.capture();
+        if (shown.width != rendered.width || shown.height != rendered.height)
+            return false;
+        d = Compare(shown, 0, 55, list, 24);
+        return d.share < 0.01;
+    };
+    PumpUntil(alike, 30);
+    ASSERT_EQ(shown.width, rendered.width);
+    ASSERT_EQ(shown.height, rendered.height);
     EXPECT_LT(d.share, 0.01) << "largest " << d.largest;
 }
 }  // namespace
@@ -175,13 +187,14 @@ TEST_F(GalleryOnDisplay, ClicksWithShiftAndCtrlAndArrows)
     Gallery g(config);
     ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
     g.click(150, Gallery::row(6), "shift");
+    ASSERT_TRUE(g.WaitFor("selection {3-6} complete"));
     g.click(150, Gallery::row(5), "ctrl");
+    ASSERT_TRUE(g.WaitFor("selection {3, 4, 6} complete"));
     Xdotool({"key", "Down"});
     ASSERT_TRUE(g.WaitFor("selection {7} complete"));
     EXPECT_EQ(g.events(), (std::vector<std::string>{"selection {3} complete", "selection {3-6} complete",
                                                     "selection {3, 4, 6} complete", "selection {7} complete"}));
-    Pump(0.5);
-    ExpectListLike(g.capture(), {"--select", "7"});
+    ExpectListLike(g, {"--select", "7"});
 }
 
 TEST_F(GalleryOnDisplay, DraggingAnItemBelowAnotherReordersTheList)
@@ -198,25 +211,30 @@ TEST_F(GalleryOnDisplay, DraggingAnItemBelowAnotherReordersTheList)
     const std::vector<std::string> events = g.events();
     EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& l) { return l.rfind("moved", 0) == 0; }), 1);
     EXPECT_NE(std::find(events.begin(), events.end(), "moved {1} to 4"), events.end());
-    Pump(0.5);
     std::string order = "0,2,3,4,1";
     for (int i = 5; i < 200; ++i)
         order += "," + std::to_string(i);
-    ExpectListLike(g.capture(), {"--order", order, "--select", "4"});
+    ExpectListLike(g, {"--order", order, "--select", "4"});
 }
 
 TEST_F(GalleryOnDisplay, ADividerDraggedToTheEdgeCollapsesItsPane)
 {
     Gallery g(config);
     const auto [x, y] = g.where("divider");
-    g.move(x, y);
-    Xdotool({"mousedown", "1"});
-    for (int step = 1; step <= 12; ++step) {
-        g.move(x + step * (895 - x) / 12, y);
-        Pump(0.03);
+    // The drag is the first input on the fresh window, which the server now and then drops (as in
+    // clickOpening): a drag that moved nothing is made again.
+    bool collapsed = false;
+    for (int attempt = 0; attempt < 3 && !collapsed; ++attempt) {
+        g.move(x, y);
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 12; ++step) {
+            g.move(x + step * (895 - x) / 12, y);
+            Pump(0.03);  // the pace of the hand that drags
+        }
+        Xdotool({"mouseup", "1"});
+        collapsed = g.WaitFor("split collapsed pane 1", 5) || !g.events().empty();
     }
-    Xdotool({"mouseup", "1"});
-    Pump(0.3);
+    EXPECT_TRUE(collapsed);
     EXPECT_EQ(g.events(), (std::vector<std::string>{"split collapsed pane 1"}));
 }
 
@@ -238,8 +256,7 @@ TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)
     Gallery g(config);
     const std::string a = g.clickOpening(60, 25, "Sheet A");
     ASSERT_FALSE(a.empty());
-    Xdotool({"mousemove", "--window", a, "60", "85", "click", "1"});  // "Sheet B" inside A
-    const std::string b = Gallery::WindowNamed("Sheet B");
+    const std::string b = g.clickOpening(60, 85, "Sheet B", a);  // "Sheet B" inside A
     ASSERT_FALSE(b.empty());
     Xdotool({"mousemove", "--window", b, "240", "85", "click", "1"});  // OK on B
     ASSERT_TRUE(g.WaitFor("B 1 (A shown again)"));
@@ -270,9 +287,18 @@ TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
     Gallery g(config);
     ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
     Xdotool({"keydown", "Down"});
-    Pump(1.5);
+    Pump(1.5);  // the key is held: it repeats
     Xdotool({"keyup", "Down"});
-    Pump(0.5);
+    // The selected row is on screen once the window has repainted: the list scrolled with it.
+    const auto blueOf = [](const Picture& shown) {
+        int blue = 0;
+        for (size_t y = 50; y < shown.height; ++y)
+            blue += IsSelectionBlue(shown.at(20, y));
+        return blue;
+    };
+    int blue = 0;
+    PumpUntil([&] { return (blue = blueOf(g.capture())) >= 30; }, 30);
+    EXPECT_GE(blue, 30);
     // One step at a time, well beyond the rows first shown.
     int previous = -1, steps = 0;
     for (const std::string& line : g.events()) {
@@ -286,12 +312,6 @@ TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
     }
     EXPECT_GT(previous, 12);
     EXPECT_GT(steps, 9);
-    // The selected row is on screen: the list scrolled with it.
-    const Picture shown = g.capture();
-    int blue = 0;
-    for (size_t y = 50; y < shown.height; ++y)
-        blue += IsSelectionBlue(shown.at(20, y));
-    EXPECT_GE(blue, 30);
 }
 
 // The keyboard focus ring's pixels inside a tab of the tab bar, from its middle (its cells are 50 by 70,
@@ -354,21 +374,25 @@ TEST_F(GalleryOnDisplay, TabEntersTheTabBarWhoseArrowsMoveAndSpaceChooses)
 TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer)
 {
     Gallery g(config);
-    g.move(150, Gallery::row(1));
-    Xdotool({"mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
-        Pump(0.05);
+    // The drag is the first input on the fresh window, which the server now and then drops (as in
+    // clickOpening): a drag that moved nothing is made again.
+    for (int attempt = 0; attempt < 3 && g.events().empty(); ++attempt) {
+        g.move(150, Gallery::row(1));
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 10; ++step) {
+            g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
+            Pump(0.05);  // the pace of the hand that drags
+        }
+        Pump(1.5);  // held below the list: it scrolls
+        g.move(160, 500);
+        Pump(0.2);
+        g.move(161, 501);
+        Pump(0.2);
+        Xdotool({"mouseup", "1"});
+        // The drop and its selection are reported once the gallery has handled the release: on a
+        // loaded machine that can take a while.
+        PumpUntil([&] { return g.events().size() >= 2; }, 10);
     }
-    Pump(1.5);  // held below the list: it scrolls
-    g.move(160, 500);
-    Pump(0.2);
-    g.move(161, 501);
-    Pump(0.2);
-    Xdotool({"mouseup", "1"});
-    // The drop and its selection are reported once the gallery has handled the release: on a loaded
-    // machine that can take a while.
-    PumpUntil([&] { return g.events().size() >= 2; }, 10);
     const std::vector<std::string> events = g.events();
     ASSERT_GE(events.size(), 2u);
     ASSERT_EQ(events[0].rfind("moved {1} to ", 0), 0u) << events[0];
@@ -403,14 +427,11 @@ TEST_F(GalleryOnDisplay, TheWheelScrollsTheListWithoutLeavingOldRowsBehind)
     ASSERT_TRUE(g.clickAnswered(150, Gallery::row(0), "selection {0} complete"));
     g.click(150, Gallery::row(5), "shift");
     ASSERT_TRUE(g.WaitFor("selection {0-5} complete"));
-    Pump(0.3);
-    for (const char* notches : {"3", "4"}) {
+    for (const auto& [notches, scrolled] : {std::pair{"3", "scrolled to 30"}, std::pair{"4", "scrolled to 70"}}) {
         Xdotool({"click", "--repeat", notches, "--delay", "60", "5"});
-        Pump(0.3);
+        ASSERT_TRUE(g.WaitFor(scrolled, 30)) << ::testing::PrintToString(g.lines());
     }
-    ASSERT_TRUE(g.WaitFor("scrolled to 70")) << ::testing::PrintToString(g.lines());
-    Pump(0.5);
-    ExpectListLike(g.capture(), {"--select", "0,1,2,3,4,5", "--scroll", "70"});
+    ExpectListLike(g, {"--select", "0,1,2,3,4,5", "--scroll", "70"});
 }
 
 namespace {

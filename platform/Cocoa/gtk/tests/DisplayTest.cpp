@@ -83,6 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(connected) << reason;
+        const size_t before = ShownWindowCount();
         const NSRect screen = NSScreen::mainScreen()->frame();
         window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
                                   NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
@@ -92,7 +93,8 @@ protected:
         window->makeKeyAndOrderFront();
         window->makeFirstResponder(view);
         ASSERT_TRUE(PumpUntil([&] { return view->draws > 0; }));
-        Pump(0.3);  // mapped and placed
+        ASSERT_TRUE(PumpUntil([&] { return ShownWindowCount() > before; }, 30)) << "the window is not mapped";
+        PumpPending();
         Xdotool({"mousemove", X(5), Y(5)});
         view->events.clear();
     }
@@ -104,7 +106,7 @@ protected:
         }
         window = nullptr;
         view = nullptr;
-        Pump(0.05);
+        PumpPending();
     }
     // The X server's pixel of a point of the (flipped) view.
     static std::string Pixel(double points)
@@ -113,6 +115,13 @@ protected:
     }
     static std::string X(double x) { return Pixel(Left + x); }
     static std::string Y(double y) { return Pixel(Top + y); }
+    // Waits until the X server shows as many windows of this process as the test expects.
+    static bool WindowsShown(const std::function<bool(size_t)>& expected)
+    {
+        const bool shown = PumpUntil([&] { return expected(ShownWindowCount()); }, 30);
+        PumpPending();
+        return shown;
+    }
 
     static inline bool connected = false;
     static inline std::string reason;
@@ -192,12 +201,13 @@ TEST_F(Display, ThePointerEntersMovesAndLeaves)
 TEST_F(Display, AWindowShownUnderThePointerIsEnteredByTheFirstMove)
 {
     window->setAcceptsMouseMovedEvents(true);
+    const size_t withWindow = ShownWindowCount();
     window->orderOut();
-    Pump(0.2);
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown < withWindow; }));
     Xdotool({"mousemove", X(50), Y(60)});
     view->events.clear();
     window->makeKeyAndOrderFront();
-    Pump(0.5);
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown >= withWindow; }));
     Xdotool({"mousemove", X(55), Y(60)});
     ASSERT_TRUE(PumpUntil([&] { return !view->of(NSMouseMoved).empty(); }));
     const auto entries = view->of(NSMouseEntered);
@@ -332,7 +342,7 @@ TEST_F(Display, WheelNotchesAreLines)
 {
     Xdotool({"mousemove", X(100), Y(100), "click", "4"});
     ASSERT_TRUE(PumpUntil([&] { return !view->of(NSScrollWheel).empty(); }));
-    Pump(0.1);
+    PumpPending();  // a second event the notch made would be in by now
     auto wheels = view->of(NSScrollWheel);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0]->deltaY(), 1);
@@ -349,18 +359,37 @@ TEST_F(Display, WheelNotchesAreLines)
 TEST_F(Display, TheScreenShowsTheBackingStore)
 {
     Xdotool({"mousemove", "0", "0"});
-    Pump(0.2);
     const Picture drawn = FromContext(window->backingContext());
     const std::string png = ::testing::TempDir() + "display-window.png";
     ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), png.c_str()));
     const Picture rendered = FromPNG(png);
-    const Picture screen = CaptureScreen();
+    // The screen follows once the server has drawn what the window handed it.
+    Picture screen;
+    PumpUntil([&] {
+        screen = CaptureScreen();
+        return !screen.pixels.empty() && Compare(screen, Left * window->backingScaleFactor(), Top * window->backingScaleFactor(), rendered, 4).share == 0;
+    }, 30);
     ASSERT_FALSE(screen.pixels.empty());
     const double scale = window->backingScaleFactor();
     EXPECT_EQ(drawn.width, static_cast<size_t>(Width * scale));
     const Difference difference = Compare(screen, Left * scale, Top * scale, rendered, 4);
     EXPECT_LE(difference.largest, 4);
     EXPECT_EQ(difference.share, 0);
+}
+
+// A part of the screen once it holds still between two looks (what the last move brought up or
+// took away has been drawn).
+Picture StillPart(const std::function<Picture()>& look)
+{
+    Picture last = look();
+    PumpUntil([&] {
+        const Picture now = look();
+        const bool still = !now.pixels.empty() && now.width == last.width && now.height == last.height &&
+                           Compare(now, 0, 0, last, 0).share == 0;
+        last = now;
+        return still;
+    }, 30);
+    return last;
 }
 
 // A view's tool tip shows while the mouse rests over it.
@@ -381,12 +410,10 @@ TEST_F(Display, ToolTipsShowWhileTheMouseRests)
         return part;
     };
     Xdotool({"mousemove", X(10), Y(180)});
-    Pump(1.5);
-    const Picture before = below(CaptureScreen());
+    const Picture before = StillPart([&] { return below(CaptureScreen()); });
     Xdotool({"mousemove", X(220), Y(170 - 60)});
-    Pump(2);
-    const Picture after = below(CaptureScreen());
-    EXPECT_GT(Compare(after, 0, 0, before, 16).share, 0.01) << "nothing appeared under the view";
+    EXPECT_TRUE(PumpUntil([&] { return Compare(below(CaptureScreen()), 0, 0, before, 16).share > 0.01; }, 30))
+        << "nothing appeared under the view";
 }
 
 // A tip rectangle shows its text while the mouse rests inside it, and nothing elsewhere on its view.
@@ -405,15 +432,21 @@ TEST_F(Display, ToolTipRectanglesShowOnlyOverTheirArea)
                 part.pixels.push_back(screen.at((Left + x - 50) * scale + column, (Top + y + 10) * scale + row));
         return part;
     };
+    const auto tipped = [&](int x, int y, const Picture& calm) { return Compare(below(x, y), 0, 0, calm, 16).share > 0.01; };
     Xdotool({"mousemove", X(5), Y(5)});
-    Pump(1.5);
-    const Picture calmOutside = below(100, 110), calmInside = below(220, 110);
-    Xdotool({"mousemove", X(100), Y(110)});
-    Pump(2);
-    EXPECT_EQ(Compare(below(100, 110), 0, 0, calmOutside, 16).share, 0) << "a tip showed outside the rectangle";
+    const Picture calmOutside = StillPart([&] { return below(100, 110); }), calmInside = below(220, 110);
+    // Inside: the tip shows after the pointer has rested for the tip's delay.
     Xdotool({"mousemove", X(220), Y(110)});
-    Pump(2);
-    EXPECT_GT(Compare(below(220, 110), 0, 0, calmInside, 16).share, 0.01) << "nothing appeared over the rectangle";
+    const NSTimeInterval rested = Now();
+    EXPECT_TRUE(PumpUntil([&] { return tipped(220, 110, calmInside); }, 30)) << "nothing appeared over the rectangle";
+    const NSTimeInterval delay = Now() - rested;
+    Xdotool({"mousemove", X(5), Y(5)});
+    EXPECT_TRUE(PumpUntil([&] { return !tipped(220, 110, calmInside); }, 30)) << "the tip stayed";
+    // Outside, on the same view: nothing shows, however long the pointer rests (twice what the tip
+    // above took).
+    Xdotool({"mousemove", X(100), Y(110)});
+    Pump(2 * delay + 0.5);
+    EXPECT_EQ(Compare(below(100, 110), 0, 0, calmOutside, 16).share, 0) << "a tip showed outside the rectangle";
     view->removeAllToolTips();
 }
 
@@ -493,8 +526,9 @@ TEST_F(Display, TheCloseBoxAsksTheWindow)
     };
     NSRef<Refusing> other = NSMake<Refusing>(NSMakeRect(300, 300, 100, 80), NSTitledWindowMask | NSClosableWindowMask,
                                              NSBackingStoreBuffered, false);
+    const size_t before = ShownWindowCount();
     other->orderFront();
-    Pump(0.1);
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown > before; }));
     other->performClose(nullptr);
     EXPECT_TRUE(other->isVisible());
     other->performClose(nullptr);
@@ -734,7 +768,7 @@ TEST_F(Display, AlertsAreAnsweredByTheUsersClick)
         ModalPlayer player("Replace the file", SecondButton);
         legacy->beginSheetModalForWindow(window, [&](NSAlert*, NSInteger code, void*) { ended.push_back(code); }, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }, 10));
-        Pump(0.2);
+        PumpPending();
     }
     EXPECT_EQ(ended, std::vector<NSInteger>{NSAlertAlternateReturn});
     const auto questions = NSAlertResponder::questions();
@@ -778,19 +812,21 @@ TEST_F(Display, SheetsEndOnceAndHoldTheirWindowMeanwhile)
     sheet->contentView()->addSubview(done);
     int context = 0;
     std::vector<NSInteger> ended;
+    const size_t withoutSheet = ShownWindowCount();
     NSApp->beginSheet(sheet, window, [&](NSWindow* which, NSInteger code, void* info) {
         EXPECT_EQ(info, &context);
         ended.push_back(code);
         which->orderOut();
     }, &context);
-    Pump(0.5);
+    ASSERT_TRUE(PumpUntil([&] { return sheet->isVisible(); }, 30));
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown > withoutSheet; })) << "the sheet is not shown";
 
     Xdotool({"mousemove", X(250), Y(150), "click", "1"});
     EXPECT_TRUE(view->of(NSLeftMouseDown).empty());
     // The sheet hangs centred from the window's top edge.
     Xdotool({"mousemove", X((Width - SheetWidth) / 2 + 70), Y(SheetHeight - 35), "click", "1"});
     ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }));
-    Pump(0.2);
+    PumpPending();
     EXPECT_EQ(ended, std::vector<NSInteger>{5});
     EXPECT_FALSE(sheet->isVisible());
     Xdotool({"mousemove", X(250), Y(150), "click", "1"});
@@ -885,8 +921,8 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
         EXPECT_TRUE(job->runOperation());
     }
     EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(printed); }, 10));
-    Pump(0.5);
+    // The file is there once the job begins writing it: it is whole once its pages can be counted.
+    ASSERT_TRUE(PumpUntil([&] { return OutputOf({"pdfinfo", printed}).find("Pages:") != std::string::npos; }, 30));
     const std::string about = OutputOf({"pdfinfo", printed});
     int pages = 0;
     if (const size_t at = about.find("Pages:"); at != std::string::npos)
@@ -952,8 +988,7 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
     const std::string written = uri.substr(7);
     EXPECT_EQ(std::filesystem::path(written).filename().string(), jobName + ".pdf");
     EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(written); }, 10)) << written;
-    Pump(0.5);
-    EXPECT_NE(OutputOf({"pdftotext", written, "-"}).find("Erste Seite"), std::string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return OutputOf({"pdftotext", written, "-"}).find("Erste Seite") != std::string::npos; }, 30));
     std::filesystem::remove(written);
     setenv("HOME", home.c_str(), 1);
 }
@@ -1163,11 +1198,12 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     EXPECT_EQ(first->state(), NSOffState);
     Xdotool({"mousemove", X(292), Y(32), "click", "1"});
     ASSERT_TRUE(PumpUntil([&] { return slider->doubleValue() > 150; })) << slider->doubleValue();
+    const size_t withoutList = ShownWindowCount();
     Xdotool({"mousemove", X(230), Y(77), "click", "1"});
-    Pump(0.5);
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown > withoutList; })) << "the pop-up's list is not shown";
     Xdotool({"key", "Down", "key", "Return"});
     ASSERT_TRUE(PumpUntil([&] { return popUp->indexOfSelectedItem() == 1; })) << popUp->indexOfSelectedItem();
-    Pump(0.3);
+    EXPECT_TRUE(WindowsShown([&](size_t shown) { return shown <= withoutList; })) << "the pop-up's list stays";
     EXPECT_EQ(receiver.count("pressed:"), 4);
 
     // A text view takes lines of text through the input method; a box frames its content.
@@ -1216,8 +1252,9 @@ TEST_F(Display, ContextMenusRunTheChosenItem)
         Xdotool({"mousemove", X(80), Y(60), "click", "3"});
         ASSERT_TRUE(PumpUntil([&] { return !view->of(NSRightMouseDown).empty(); }));
         const NSRef<NSEvent> press = view->of(NSRightMouseDown)[0];
+        const size_t withoutMenu = ShownWindowCount();
         NSMenu::popUpContextMenu(menu.get(), press.get(), view.get());
-        Pump(0.5);
+        ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown > withoutMenu; })) << "the menu is not shown";
         // The menu hangs below the pointer, an item about 30 points high: "Never", then "Run". A
         // click on the disabled item does nothing and leaves the menu up.
         Xdotool({"mousemove", X(80), Y(60 + 21), "click", "1"});
@@ -1225,7 +1262,7 @@ TEST_F(Display, ContextMenusRunTheChosenItem)
         Xdotool({"mousemove", X(80), Y(60 + 51), "click", "1"});
         ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == round; })) << round;
         EXPECT_EQ(receiver.count("never:"), 0);
-        Pump(0.3);
+        EXPECT_TRUE(WindowsShown([&](size_t shown) { return shown <= withoutMenu; })) << "the menu stays";
     }
 }
 
@@ -1265,7 +1302,7 @@ TEST_F(Display, MatricesAndFormattedFieldsAnswerTheUser)
     EXPECT_EQ(NSBeepCount() - beeps, 2u);
     Xdotool({"type", "--delay", "80", "9"});  // "509": above 50 again
     ASSERT_TRUE(PumpUntil([&] { return NSBeepCount() - beeps == 3u; }));
-    Pump(0.2);
+    PumpPending();
     EXPECT_EQ(field->stringValue()->utf8(), "50");
 }
 

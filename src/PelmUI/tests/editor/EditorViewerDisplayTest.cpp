@@ -364,9 +364,15 @@ TEST_F(EditorViewerDisplay, ALinkMadeThroughTheDialogOpensWithCtrlClickAndUndoes
             return ScreenPointOf(dialog, view, NSMakePoint(size.width / 2, size.height / 2));
         };
         const auto into = middle(field), press = middle(ok);
-        // One program after the other: xdotool's type takes every argument after it as text.
-        const std::string steps = "sleep 0.5; xdotool mousemove " + into.first + " " + into.second + " click 1 key ctrl+a; xdotool type --delay 20 '" +
-                                  address + "'; sleep 0.3; xdotool mousemove " + press.first + " " + press.second + " click 1";
+        // The dialog's window, named for the search (its title quoted for the shell).
+        std::string title = dialog->title() ? dialog->title()->utf8() : "";
+        for (size_t at = 0; (at = title.find('\'', at)) != std::string::npos; at += 4)
+            title.replace(at, 1, "'\\''");
+        // One program after the other, once the dialog is on the screen: xdotool's type takes every
+        // argument after it as text; the server hands the keys and the click over in order.
+        const std::string steps = "xdotool search --sync --onlyvisible --name '^" + title + "$' >/dev/null && xdotool mousemove " +
+                                  into.first + " " + into.second + " click 1 key ctrl+a && xdotool type --delay 20 '" + address +
+                                  "' && xdotool mousemove " + press.first + " " + press.second + " click 1";
         typist = Start({"sh", "-c", steps});
     });
     viewer->view()->EditHyperlink();
