@@ -415,6 +415,8 @@ void CancelDuringReadAll(int runs)
             return;
         }
         cancelled.Values.push_back(std::chrono::duration<double>(program.SeenAt(line, offset) - released).count());
+        if (getenv("PELM_BENCH_VERBOSE"))
+            fprintf(stderr, "after the cancel:\n%s\n", program.Timeline(offset, released).c_str());
         double milliseconds = 0;
         if (FileMenuAnswer(*pelmark.screen, *pelmark.events, window, pelmark.display, milliseconds))
             answers.Values.push_back(milliseconds / 1000);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -186,6 +187,23 @@ public:
             if (end >= at + text.size())
                 return when;
         return Started;
+    }
+
+    // Standard error from the offset on, each read with the seconds from `since` to its coming.
+    std::string Timeline(size_t from, Clock::time_point since)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string text;
+        size_t begin = 0;
+        for (const auto& [end, when] : arrived) {
+            if (end > from) {
+                char stamp[32];
+                std::snprintf(stamp, sizeof stamp, "[%+.3f s] ", std::chrono::duration<double>(when - since).count());
+                text += stamp + errors.substr(std::max(begin, from), end - std::max(begin, from));
+            }
+            begin = end;
+        }
+        return text;
     }
 
     Clock::time_point Started;
