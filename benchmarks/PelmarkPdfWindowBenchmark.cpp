@@ -268,13 +268,21 @@ bool PelmarkImport(const std::string& pdf, CSpread& imported, CSpread& answers, 
     if (!pelmark.Started())
         return false;
     CProgram& program = *pelmark.pelmark;
+    // From the import's start: a click in the moment the window comes up, before it has drawn
+    // itself, is not the import's.
     const Window window = pelmark.screen->WaitFor("Pelmark", 120);
+    program.WaitFor("Importing images", 120);
     while (window && Since(program.Started) < 300 && program.Errors().find(ImportEnd) == std::string::npos) {
         double milliseconds = 0;
-        if (FileMenuAnswer(*pelmark.screen, *pelmark.events, window, pelmark.display, milliseconds))
+        const double at = Since(program.Started);
+        if (FileMenuAnswer(*pelmark.screen, *pelmark.events, window, pelmark.display, milliseconds)) {
             answers.Values.push_back(milliseconds / 1000);
-        else
+        } else {
             unanswered++;
+            if (getenv("PELM_BENCH_VERBOSE"))
+                fprintf(stderr, "the File menu did not open for the click at %.3f s:\n%s\n", at,
+                        program.Timeline(0, program.Started).c_str());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     if (program.Errors().find(ImportEnd) == std::string::npos) {
@@ -433,6 +441,9 @@ void CancelDuringReadAll(int runs)
 
 int main(int argc, char** argv)
 {
+    // A window that goes between listing the screen's windows and asking after one (a menu closed,
+    // a question answered) is no failure of the run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const std::string which = argc > 1 ? argv[1] : "all";
     if (!std::filesystem::exists(Peer))
         fprintf(stderr, "no %s: install the gimagereader-gtk package\n", Peer);
