@@ -8,17 +8,20 @@
 //   (target: Pelmark 1.2 times gImageReader's time at most);
 // - the PDF imported: from the start of the process to Pelmark's "Imported pages: 20 of 20" (the
 //   pages not read as they come: gImageReader reads none when it opens a file), against
-//   gImageReader showing the PDF's last page after the page number field was set to 20 (it
-//   renders a page when it is shown, so its whole PDF is imported once it can show any page)
-//   (target: 1.5 times at most); meanwhile Pelmark's File menu is clicked every 300 ms and the
-//   time from the press to the menu's window mapped taken by the X server's clock (target: 200 ms);
+//   gImageReader showing the PDF's last page after its page number field was set to 20 once the
+//   first page showed (it renders a page when it is shown, so its whole PDF is there once it can
+//   show the last page; the time includes the benchmark's click and keys)
+//   (target: 1.5 times at most); meanwhile, from the window's menu bar drawn on, Pelmark's File
+//   menu is clicked every 300 ms and the time from the press to the menu's window mapped taken by
+//   the X server's clock (target: 200 ms);
 // - Cancel during Read All (Pelmark alone): from the click on the process pane's Cancel once two
 //   pages are read to the line "Pelmark: Cancelled: ..." (target: 0.5 s), and then the File menu's
 //   answer to a click.
 //
 // Five runs each; the median and the spread (least and most) are reported, with the ratios of the
-// medians. Run from build/bin (or build-release/bin): PelmarkPdfWindowBenchmark [first|cancel|all].
-// PELM_BENCH_PICTURES names a folder for screenshots of what each run found.
+// medians. Run from build/bin (or build-release/bin): PelmarkPdfWindowBenchmark [first|cancel|all|files].
+// PELM_BENCH_RUNS sets the runs; PELM_BENCH_PICTURES names a folder for screenshots of what each run
+// found; PELM_BENCH_VERBOSE prints Pelmark's lines after a cancel and around a click not answered.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -268,10 +271,19 @@ bool PelmarkImport(const std::string& pdf, CSpread& imported, CSpread& answers, 
     if (!pelmark.Started())
         return false;
     CProgram& program = *pelmark.pelmark;
-    // From the import's start: a click in the moment the window comes up, before it has drawn
-    // itself, is not the import's.
+    // From the import's start, once the menu bar shows File (drawn: more than one colour there):
+    // a click in the moment the window comes up, before it has drawn itself, is not the import's
+    // (the toolkit drops it).
     const Window window = pelmark.screen->WaitFor("Pelmark", 120);
     program.WaitFor("Importing images", 120);
+    for (const auto limit = Clock::now() + std::chrono::seconds(60); window && Clock::now() < limit;) {
+        int x = 0, y = 0, width = 0, height = 0;
+        pelmark.screen->Frame(window, x, y, width, height);
+        const std::vector<unsigned long> bar = pelmark.screen->Pixels(x, y, 60, 24);
+        if (std::any_of(bar.begin(), bar.end(), [&](unsigned long pixel) { return pixel != bar.front(); }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     while (window && Since(program.Started) < 300 && program.Errors().find(ImportEnd) == std::string::npos) {
         double milliseconds = 0;
         const double at = Since(program.Started);
