@@ -272,9 +272,16 @@ void CPageListController::refresh()
         if (changed->count() > 0)
             list->reloadItemsAtIndexes(changed.get());
     }
+    const bool firstPages = shownRows.empty() && !keys.empty();
     shownRows = std::move(keys);
     VQDocument* document = GetVQDocument();
-    const NSInteger highlighted = document ? document->highlightedPageIndex() : -1;
+    NSInteger highlighted = document ? document->highlightedPageIndex() : -1;
+    // A document without a page shown that has just got its first pages (imported into a new
+    // document) shows the first of them, as a document opened from its folder does.
+    if (firstPages && document && (highlighted < 0 || highlighted == static_cast<NSInteger>(NSNotFound))) {
+        document->setHighlightedPageIndex(0);
+        highlighted = document->highlightedPageIndex();
+    }
     if (highlighted < 0 || highlighted == static_cast<NSInteger>(NSNotFound))
         return;
     const NSRef<NSIndexSet> shown = NSIndexSet::indexSetWithIndex(static_cast<NSUInteger>(highlighted));

@@ -369,6 +369,33 @@ TEST_F(PelmarkDocumentRoad, EnterOpensEveryFileChosenInTheOpenPanel)
     process.Wait(60);
 }
 
+// The pages of a PDF named on the command line, not read as they come, show the first of them in
+// the page views as soon as they are imported, while they are still being processed (the title
+// names page 1 before the last page is processed).
+TEST_F(PelmarkDocumentRoad, ImportedPagesShowTheFirstOfThem)
+{
+    std::vector<std::string> images;
+    for (unsigned i = 1; i <= 12; i++) {
+        images.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(images.back(), 520 + i).empty());
+    }
+    const std::string pdf = root.Path() + "/scans.pdf";
+    ASSERT_TRUE(PageGenerator::WriteImagePdf(pdf, images));
+    CPelmarkProcess process({pdf}, home.Path());
+    const std::string window = StartWindow(process);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForLine(process, 0, "Imported pages: 12 of 12", 120)) << process.ErrorsSoFar();
+    bool processed = false;
+    EXPECT_TRUE(Within(120, [&] {
+        processed = process.ErrorsSoFar().find("Processed 12 of 12") != std::string::npos;
+        return Title(window).find("Untitled [1]") != std::string::npos || processed;
+    })) << Title(window);
+    EXPECT_FALSE(processed) << "page 1 was not shown before the pages were processed: " << Title(window);
+    EXPECT_TRUE(WaitForTitle(window, "Untitled [1]", 60)) << Title(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // A page image named on the command line (as the desktop's Open With hands it over) opens in the
 // window: the page is read and shown, and the text pane draws its text (a page of two columns with
 // a table and a picture).

@@ -19,9 +19,7 @@
 #include "PelmarkWindowTesting.h"
 
 // Last: Xlib's macros (None, Status) would clash with the names of the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/record.h>
-#include <poll.h>
+#include "ServerEvents.h"
 
 namespace {
 
@@ -527,101 +525,6 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
     process.Wait(60);
 }
 
-// The X server's own times of what happens on the display: pointer presses and windows mapped,
-// recorded through its RECORD extension, so that a test measures how long the program takes to
-// answer a click without timing anything itself.
-class CServerEvents {
-public:
-    struct CEvent {
-        int Type = 0;        // ButtonPress or MapNotify
-        Time At = 0;         // the server's time, in milliseconds
-        uint32_t Window = 0;  // the window mapped
-    };
-
-    CServerEvents()
-    {
-        control = XOpenDisplay(nullptr);
-        data = XOpenDisplay(nullptr);
-        int major = 0, minor = 0;
-        if (!control || !data || !XRecordQueryVersion(control, &major, &minor))
-            return;
-        XRecordRange* range = XRecordAllocRange();
-        range->device_events.first = ButtonPress;
-        range->device_events.last = ButtonPress;
-        range->delivered_events.first = MapNotify;
-        range->delivered_events.last = MapNotify;
-        XRecordClientSpec clients = XRecordAllClients;
-        context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
-        XFree(range);
-        XSync(control, False);
-        if (context && XRecordEnableContextAsync(data, context, &CServerEvents::Take, reinterpret_cast<XPointer>(this)))
-            enabled = true;
-    }
-    ~CServerEvents()
-    {
-        if (context) {
-            XRecordDisableContext(control, context);
-            XRecordFreeContext(control, context);
-            XSync(control, False);
-        }
-        if (data)
-            XCloseDisplay(data);
-        if (control)
-            XCloseDisplay(control);
-    }
-    CServerEvents(const CServerEvents&) = delete;
-    CServerEvents& operator=(const CServerEvents&) = delete;
-
-    bool Enabled() const { return enabled; }
-
-    // Takes in what the server recorded until now: after a round trip on the other connection the
-    // server has sent it, and the data connection is read until it stays quiet.
-    void Catch()
-    {
-        XSync(control, False);
-        XRecordProcessReplies(data);
-        for (pollfd fd{ConnectionNumber(data), POLLIN, 0}; poll(&fd, 1, 20) > 0; fd.revents = 0)
-            XRecordProcessReplies(data);
-    }
-
-    // Takes what the server recorded until the condition on the events holds or the seconds pass.
-    template <typename F>
-    bool WaitFor(double seconds, F&& condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition(events)) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            pollfd fd{ConnectionNumber(data), POLLIN, 0};
-            poll(&fd, 1, 50);
-            XRecordProcessReplies(data);
-        }
-        return true;
-    }
-
-    std::vector<CEvent> events;
-
-private:
-    static void Take(XPointer self, XRecordInterceptData* intercepted)
-    {
-        if (intercepted->category == XRecordFromServer && intercepted->data_len > 0) {
-            const unsigned char* bytes = intercepted->data;
-            CEvent event;
-            event.Type = bytes[0] & 0x7F;
-            event.At = intercepted->server_time;
-            if (event.Type == MapNotify)
-                std::memcpy(&event.Window, bytes + 8, sizeof event.Window);
-            reinterpret_cast<CServerEvents*>(self)->events.push_back(event);
-        }
-        XRecordFreeData(intercepted);
-    }
-
-    Display* control = nullptr;
-    Display* data = nullptr;
-    XRecordContext context = 0;
-    bool enabled = false;
-};
-
 class PelmarkImporting : public PelmarkEditing {};
 
 // While a PDF of 20 pages is imported the window answers at once: a click on the File menu opens
@@ -651,22 +554,12 @@ TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
     server.Catch();
     const size_t before = server.events.size();
     Click(Pt(window, 20, 12));
-    Time pressed = 0, mapped = 0;
-    EXPECT_TRUE(server.WaitFor(20, [&](const std::vector<CServerEvents::CEvent>& events) {
-        for (size_t i = before; i < events.size(); i++) {
-            if (events[i].Type == ButtonPress && !pressed)
-                pressed = events[i].At;
-            else if (events[i].Type == MapNotify && pressed)
-                mapped = events[i].At;
-            if (mapped)
-                return true;
-        }
-        return false;
-    })) << "the menu did not open";
+    Time took = 0;
+    EXPECT_TRUE(server.PressToMap(before, 20, took)) << "the menu did not open";
     const std::string soFar = process.ErrorsSoFar().substr(offset);
     EXPECT_EQ(std::string::npos, soFar.find("Imported pages: 20 of 20")) << "the import ended before the menu opened";
-    EXPECT_LE(mapped - pressed, 200u) << "the File menu took " << mapped - pressed << " ms to open";
-    std::printf("the File menu opened %lu ms after the press\n", static_cast<unsigned long>(mapped - pressed));
+    EXPECT_LE(took, 200u) << "the File menu took " << took << " ms to open";
+    std::printf("the File menu opened %lu ms after the press\n", static_cast<unsigned long>(took));
     Screenshot("menu-while-importing");
     Xdo({"key", "Escape"});
 

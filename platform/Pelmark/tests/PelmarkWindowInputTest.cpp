@@ -78,6 +78,9 @@ protected:
         offset = process.ErrorsSoFar().size();
         ASSERT_TRUE(DragFile(pages, window, 455, 405));
         ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
+        // The import ends with its processing of the pages (on a loaded machine with pauses longer
+        // than the quiet below).
+        ASSERT_TRUE(WaitForLine(process, offset, "Processed 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
         WaitForQuiet(process, 3, 120);
     }
 

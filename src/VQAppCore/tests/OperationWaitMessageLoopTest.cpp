@@ -11,6 +11,8 @@
 #include "AutoTasks/Operation.h"
 #include "Cocoa/NSClock.h"
 #include "PObj/Ptr.h"
+#include "Toolset/Cocoa/Timer.h"
+#include "VQAppCore/BatchProcessUI.h"
 #include "VQAppCore/OperationWaitMessageLoop.h"
 
 namespace {
@@ -107,6 +109,53 @@ TEST(OperationWaitMessageLoopTest, AnOperationThatWakesTheLoopAdvancesAtOnceAndE
     for (double time : operation->updateTimes)
         EXPECT_EQ(1000.0, time);
     EXPECT_FALSE(static_cast<bool>(operation->wakeUp)) << "the loop took its wake-up back";
+}
+
+// An operation that runs until an Update finds its run's display cancelled.
+class CCancellableOperation : public CCountingOperation {
+public:
+    explicit CCancellableOperation(CBatchProcessUI& ui) : CCountingOperation(1000), ui(ui) {}
+    void Update() override
+    {
+        CCountingOperation::Update();
+        if (ui.IsCancelled())
+            remaining = 0;
+    }
+    CBatchProcessUI& ui;
+};
+
+// Cancels the display when its time comes, as the process pane's Cancel does.
+class CCancelLater : public PObjExt::CTimer {
+public:
+    explicit CCancelLater(CBatchProcessUI& ui) : ui(ui) {}
+    void OnTimer() override { ui.SetCancelled(CBatchProcessUI::A_CancelledBroken); }
+    CBatchProcessUI& ui;
+};
+
+TEST(OperationWaitMessageLoopTest, ACancelOfTheRunsDisplayAdvancesTheOperationAtOnce)
+{
+    VirtualClock clock{1000.0};
+    CBatchProcessUI ui;
+    bool earlierWakeUp = false;
+    ui.SetCancelWakeUp([&] { earlierWakeUp = true; });
+    PObj::CPtr<CCancellableOperation> operation = new CCancellableOperation(ui);
+    CCancelLater cancel(ui);
+    cancel.SetTimer(100);
+    {
+        COperationWaitMessageLoop loop(operation);
+        loop.WakeOnCancel(&ui);
+        loop.DoMessageLoop();
+        EXPECT_FALSE(operation->IsRunning());
+        EXPECT_NEAR(1000.1, clock.now(), 0.01) << "the loop waited for its poll";
+    }
+    ASSERT_EQ(1u, operation->updateTimes.size());
+    EXPECT_NEAR(1000.1, operation->updateTimes[0], 0.01);
+    EXPECT_TRUE(earlierWakeUp) << "the display's earlier wake-up was not called";
+    // The loop gave the display its earlier wake-up back.
+    earlierWakeUp = false;
+    ASSERT_TRUE(static_cast<bool>(ui.CancelWakeUp()));
+    ui.CancelWakeUp()();
+    EXPECT_TRUE(earlierWakeUp);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ public:
     // Called when a cancel reason is set, so that what waits for the run looks at once rather than
     // at its next poll (null: nobody).
     void SetCancelWakeUp(std::function<void()> wakeUp) { cancelWakeUp = std::move(wakeUp); }
+    const std::function<void()>& CancelWakeUp() const { return cancelWakeUp; }
     void OnCloseProgressDialog();
     void ShowProgressDialog(bool show);
     // The report is not shown in this system; the requests are counted.

@@ -3,6 +3,7 @@
 // of the engine does whenever it has news), and every 500 ms in any case.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "AutoTasks/Operation.h"
@@ -13,6 +14,8 @@
 #include "Wemu/MessageLoop.h"
 
 // Made on the stack with the operation; DoMessageLoop returns once the operation stops running.
+class CBatchProcessUI;
+
 class VQAPPCORE_API COperationWaitMessageLoop : public CMessageLoop, public PObjExt::CTimer {
 public:
     // Holds the operation, asks it for wake-ups and arms the timer for 500 ms.
@@ -28,6 +31,10 @@ public:
     // Lets the operation advance (its Update).
     virtual void Advance();
 
+    // A cancel set on the run's display lets the operation advance at the loop's next pass, not at
+    // its next poll, so that it stops its pages at once; for the loop's life.
+    void WakeOnCancel(CBatchProcessUI* ui);
+
     // Whether the operation wakes the loop, and how often it did.
     bool Wakes() const;
     int WakeUps() const;
@@ -36,8 +43,13 @@ public:
 
 private:
     void woken();
+    // Advances the operation and ends the pass that waits for events when the operation is over.
+    void advanceNow();
 
     PObj::CPtr<TA::IOperation> operation;
     std::unique_ptr<CLoopWakeUp> waking;
     int wakeUps = 0;
+    CBatchProcessUI* cancelling = nullptr;
+    std::function<void()> cancelWakeUpBefore;
+    std::unique_ptr<CLoopWakeUp> onCancel;
 };

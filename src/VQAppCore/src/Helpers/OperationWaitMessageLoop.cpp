@@ -4,6 +4,7 @@
 #include "Cocoa/NSEvent.h"
 #include "Engine/Batch.h"
 #include "PObj/Base.h"
+#include "VQAppCore/BatchProcessUI.h"
 
 COperationWaitMessageLoop::COperationWaitMessageLoop(TA::IOperation* operation) : operation(operation)
 {
@@ -22,6 +23,10 @@ COperationWaitMessageLoop::COperationWaitMessageLoop(TA::IOperation* operation) 
 COperationWaitMessageLoop::~COperationWaitMessageLoop()
 {
     SetTimer(0);
+    if (cancelling) {
+        onCancel.reset();
+        cancelling->SetCancelWakeUp(std::move(cancelWakeUpBefore));
+    }
     if (waking) {
         waking.reset();
         if (auto* wakes = dynamic_cast<IOperationWakeUp*>(operation.Ptr()))
@@ -64,9 +69,28 @@ void COperationWaitMessageLoop::Advance()
         operation->Update();
 }
 
+void COperationWaitMessageLoop::WakeOnCancel(CBatchProcessUI* ui)
+{
+    if (!ui || cancelling)
+        return;
+    cancelling = ui;
+    cancelWakeUpBefore = ui->CancelWakeUp();
+    onCancel = std::make_unique<CLoopWakeUp>([this, before = cancelWakeUpBefore] {
+        advanceNow();
+        if (before)
+            before();
+    });
+    ui->SetCancelWakeUp(onCancel->Function());
+}
+
 void COperationWaitMessageLoop::woken()
 {
     wakeUps++;
+    advanceNow();
+}
+
+void COperationWaitMessageLoop::advanceNow()
+{
     Advance();
     // The pass that waits for events ends at once when the operation is over, not at the end of its
     // slice.

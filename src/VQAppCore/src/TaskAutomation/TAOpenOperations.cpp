@@ -461,7 +461,7 @@ bool CTAOpenImages::step0(CTAExecuteContext* context)
             POBJ_INTERNAL_ERROR();
             return true;
         }
-        TAOperationRun::WaitWhileRunning(operation.Ptr());
+        TAOperationRun::WaitWhileRunning(operation.Ptr(), context->GetUI());
         return true;
     }
     return !operation || !operation->IsRunning();

@@ -44,11 +44,12 @@ private:
 
 }  // namespace
 
-void WaitWhileRunning(TA::IOperation* operation)
+void WaitWhileRunning(TA::IOperation* operation, CBatchProcessUI* ui)
 {
     if (!operation->IsRunning())
         return;
     CWaitLoop loop(operation);
+    loop.WakeOnCancel(ui);
     loop.Run();
 }
 
@@ -56,7 +57,7 @@ void RunToEnd(TA::IOperation* operation, CTAExecuteContext* context)
 {
     if (operation->Execute(0, context))
         return;
-    WaitWhileRunning(operation);
+    WaitWhileRunning(operation, context ? context->GetUI() : nullptr);
     if (!operation->Execute(1, context))
         POBJ_INTERNAL_ERROR();
 }

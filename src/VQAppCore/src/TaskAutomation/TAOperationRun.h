@@ -9,8 +9,9 @@
 namespace TAOperationRun {
 
 // Pumps the run loop until the operation stops running, calling its Update whenever the operation
-// wakes the loop (an engine operation does when it has news) and every 500 ms.
-void WaitWhileRunning(TA::IOperation* operation);
+// wakes the loop (an engine operation does when it has news), when the display (if given) is
+// cancelled, and every 500 ms.
+void WaitWhileRunning(TA::IOperation* operation, CBatchProcessUI* ui = nullptr);
 
 // Step 0 of the operation with the context; when it answers that it has not finished, waits and
 // runs step 1, which must finish (an internal error otherwise).

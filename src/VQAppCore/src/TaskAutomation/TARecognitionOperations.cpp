@@ -387,7 +387,7 @@ void CTALayout::analyze()
             break;
         if (current->Execute(step, context))
             break;
-        TAOperationRun::WaitWhileRunning(current);
+        TAOperationRun::WaitWhileRunning(current, context->GetUI());
     }
     if (!context->IsCancelled())
         context->CheckOperationResult(current->GetProcessResult());

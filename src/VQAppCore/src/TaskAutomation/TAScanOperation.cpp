@@ -152,7 +152,7 @@ bool CTAScanImages::step0(CTAExecuteContext* context)
     callbackHelper.reset(new CTAOperationCallbackHelper(context, recognize ? RecognizeScanShare : 100));
     startScan(context);
     if (settings.waitOperationEnd && !context->IsCancelled())
-        TAOperationRun::WaitWhileRunning(operation.Ptr());
+        TAOperationRun::WaitWhileRunning(operation.Ptr(), context->GetUI());
     return !operation || !operation->IsRunning();
 }
 
