@@ -9,42 +9,6 @@
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELM_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELM_LEAK_CHECKED 1
-#endif
-#endif
-
-#ifdef PELM_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-
-namespace {
-
-// What the shared libraries allocate while they start, before the program's own constructors, is
-// not leak-checked. GLib makes its first quark table there and drops it on purpose once the table
-// grows (its readers take the table without a lock); the allocation stack LeakSanitizer records for
-// it ends in g_malloc, as it does for every block allocated through GLib, so no suppression could
-// name that block alone. Everything allocated from the program's constructors on is checked.
-void StopLeakChecksWhileLibrariesStart(int, char**, char**)
-{
-    __lsan_disable();
-}
-
-// The program's pre-initialisers run before the constructors of every shared library.
-__attribute__((section(".preinit_array"), used)) void (*const stopLeakChecksWhileLibrariesStart)(int, char**, char**) =
-    StopLeakChecksWhileLibrariesStart;
-
-// The program's own constructors run after those of every shared library; this one first.
-__attribute__((constructor(101))) void CheckLeaksFromProgramStart()
-{
-    __lsan_enable();
-}
-
-}  // namespace
-#endif
-
 namespace {
 
 // At least 1000 open files: the soft limit is raised up to the hard limit, never lowered.
