@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -317,6 +318,10 @@ public:
         cairo_save(context);
         const cairo_matrix_t matrix = frame->Matrix();
         cairo_transform(context, &matrix);
+        if (tooTallForTheFontEngine(context)) {
+            cairo_restore(context);
+            return;
+        }
         for (int i = from; i < from + number; i++) {
             const auto& e = edges[static_cast<size_t>(i)];
             if (e.first != e.second)
@@ -353,6 +358,17 @@ public:
     PangoLayoutLine* pangoLine = nullptr;
 
 private:
+    // The font engine scales a face to at most 65535 pixels an em: beyond, cairo fails to draw the
+    // glyphs, and a cairo context that failed once draws nothing more. A line more than half that
+    // tall or wide an em on the device (a piece of one glyph would fill any view) is left out.
+    bool tooTallForTheFontEngine(cairo_t* context) const
+    {
+        const double height = v1 - v0, limit = 32767;
+        double ux = height, uy = 0, vx = 0, vy = height;
+        cairo_user_to_device_distance(context, &ux, &uy);
+        cairo_user_to_device_distance(context, &vx, &vy);
+        return std::hypot(ux, uy) > limit || std::hypot(vx, vy) > limit;
+    }
     bool inLine(int index, bool endToo) const
     {
         if (index < 0 || index > count || (!endToo && index == count)) {

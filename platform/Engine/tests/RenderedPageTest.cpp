@@ -556,6 +556,41 @@ TEST_F(RenderedPage, LinesDrawTheirGlyphsInsideTheirRectangles)
     EXPECT_GT(blue, 10);  // the linked word
 }
 
+// Zoomed in so far that an em is taller than the font engine can scale, a line draws no glyphs, and
+// the context it was drawn on goes on drawing.
+TEST_F(RenderedPage, ALineTooTallForTheFontEngineLeavesTheContextDrawing)
+{
+    Text(PObj::CRect(100, 100, 900, 400), {Passage(12)});
+    Input();
+    renderer->GetSettings()->SetFlags(IRendererSettings::RF_Exact);
+    PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    PObj::CPtr<IRenderedParagraphLine> line = exact->GetLayout()->GetBlock(0)->GetRenderedText()->GetParagraph(0)->GetLine(0);
+    const PObj::CRect box = line->GetRect();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    cairo_t* context = cairo_create(surface);
+    for (const double pixelsATwip : {2.0, 1000.0}) {
+        SCOPED_TRACE(pixelsATwip);
+        cairo_save(context);
+        cairo_set_source_rgb(context, 1, 1, 1);
+        cairo_paint(context);
+        cairo_scale(context, pixelsATwip, pixelsATwip);
+        cairo_translate(context, -box.left, -(box.top + box.bottom) / 2.0);
+        line->DrawGlyphs(context, 0, line->GetCount(), 0x000000);
+        cairo_restore(context);
+        EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_status(context)) << cairo_status_to_string(cairo_status(context));
+        // What comes after the line is still drawn.
+        cairo_set_source_rgb(context, 1, 0, 0);
+        cairo_rectangle(context, 30, 30, 10, 10);
+        cairo_fill(context);
+        cairo_surface_flush(surface);
+        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                                  35 * cairo_image_surface_get_stride(surface) + 35 * 4);
+        EXPECT_EQ(0xFF0000u, pixel & 0xFFFFFFu);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
 }  // namespace RenderedPageTesting
 
 namespace RenderedPageTesting {

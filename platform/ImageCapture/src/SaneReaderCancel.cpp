@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <pthread.h>
 
 namespace {
@@ -25,21 +26,44 @@ SetCancelType SystemSetCancelType()
     return system;
 }
 
-bool InSaneBackend(const void* address)
+// The file name of the library that holds an address, without its folder, or "".
+const char* LibraryOf(const void* address)
 {
     Dl_info info;
     if (dladdr(address, &info) == 0 || !info.dli_fname)
-        return false;
+        return "";
     const char* name = std::strrchr(info.dli_fname, '/');
-    name = name ? name + 1 : info.dli_fname;
-    return std::strncmp(name, "libsane-", 8) == 0;
+    return name ? name + 1 : info.dli_fname;
+}
+
+bool StartsWith(const char* text, const char* start)
+{
+    return std::strncmp(text, start, std::strlen(start)) == 0;
+}
+
+// Whether the call came from a SANE backend. A sanitizer's runtime may stand between the caller and
+// this function (AddressSanitizer's own pthread_setcanceltype calls on into the next definition,
+// this one), so the caller is the first frame outside this library and the sanitizers' runtimes.
+bool CalledFromSaneBackend()
+{
+    void* frames[12];
+    const int count = backtrace(frames, 12);
+    const char* self = LibraryOf(reinterpret_cast<const void*>(&CalledFromSaneBackend));
+    for (int i = 1; i < count; i++) {
+        const char* name = LibraryOf(frames[i]);
+        if (std::strcmp(name, self) == 0 || StartsWith(name, "libasan.") || StartsWith(name, "libtsan.") ||
+            StartsWith(name, "libubsan.") || StartsWith(name, "libclang_rt."))
+            continue;
+        return StartsWith(name, "libsane-");
+    }
+    return false;
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int* previous)
 {
-    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && InSaneBackend(__builtin_return_address(0)))
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && CalledFromSaneBackend())
         type = PTHREAD_CANCEL_DEFERRED;
     const SetCancelType system = SystemSetCancelType();
     return system ? system(type, previous) : ENOSYS;

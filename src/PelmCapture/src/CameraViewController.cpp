@@ -354,8 +354,10 @@ CCameraViewController::~CCameraViewController()
     }
     if (table) {
         table->unbind(NSStr("rowHeight"));
-        table->setDataSource(nullptr);
+        // The delegate first: the table reloads without its data source and would report the
+        // selection it loses to this controller, half destroyed, and on to a delegate maybe gone.
         table->setDelegate(nullptr);
+        table->setDataSource(nullptr);
     }
     if (observingDefaults) {
         SharedDefaults()->removeObserver(this, NSStr("values.ImportViewMode"));

@@ -409,7 +409,8 @@ TEST(LanguageChoosers, ThePopoverGrowsDownwardsForTheWarningAndAppliesRecentSets
     popover->showRelativeToRect(button->bounds(), button.get(), NSMaxYEdge);
     ASSERT_TRUE(popover->isShown());
     chooser->toggleRecentLanguages(nullptr);
-    NSWindow* panel = popover->window();
+    // Kept for the events that follow the double click, which closes the pop-over and lets its window go.
+    const NSRef<NSWindow> panel = NSRef<NSWindow>::retain(popover->window());
     const NSRect second = chooser->tableView->rectOfRow(1);
     const NSPoint at = chooser->tableView->convertPointToView(NSMakePoint(150, CGRectGetMidY(second)), nullptr);
     ASSERT_EQ(panel->contentView()->hitTest(at) ? 1 : 0, 1);

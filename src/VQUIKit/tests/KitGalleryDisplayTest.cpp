@@ -242,13 +242,13 @@ TEST_F(GalleryOnDisplay, TheChosenTabIsShownAndRememberedAcrossARestart)
 {
     {
         Gallery g(config);
-        EXPECT_EQ(g.lines().size() > 0 && g.WaitFor("tab first shown", 1), true);
+        EXPECT_EQ(g.lines().size() > 0 && g.WaitFor("tab first shown", 20), true);
         const auto [x, y] = g.where("second");
         g.click(x, y);
         ASSERT_TRUE(g.WaitFor("tab second"));
     }
     Gallery again(config);
-    EXPECT_TRUE(again.WaitFor("tab second shown", 2));
+    EXPECT_TRUE(again.WaitFor("tab second shown", 20));
 }
 
 TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)

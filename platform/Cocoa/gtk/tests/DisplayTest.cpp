@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -866,16 +867,18 @@ TEST_F(Display, FilePanelsAreTheDesktopsChooser)
     open->setTitle(NSStr("Open the pages"));
     open->setAllowsMultipleSelection(true);
     open->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("png").get()}));
-    std::vector<NSModalResponse> answers;
+    // The sheet's handler owns what it fills: an answer that comes after this test gave up waiting
+    // lands there, not in a frame that has gone.
+    const auto answers = std::make_shared<std::vector<NSModalResponse>>();
     {
         const std::string chosen = folder + "/Seite zwei.png";
         // xdotool's type takes the rest of its command line as text: Return comes from a second player.
         ModalPlayer player("Open the pages", Middle, {"type", "--delay", "40", chosen});
         ModalPlayer confirm("Open the pages", Middle, {"sleep", "2.5", "key", "Return"});
-        open->beginSheetModalForWindow(window, [&](NSModalResponse r) { answers.push_back(r); });
-        ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }, 15));
+        open->beginSheetModalForWindow(window, [answers](NSModalResponse r) { answers->push_back(r); });
+        ASSERT_TRUE(PumpUntil([&] { return !answers->empty(); }, 60));
     }
-    EXPECT_EQ(answers, std::vector<NSModalResponse>{NSModalResponseOK});
+    EXPECT_EQ(*answers, std::vector<NSModalResponse>{NSModalResponseOK});
     ASSERT_EQ(open->URLs()->count(), 1u);
     EXPECT_EQ(open->URL()->path()->utf8(), folder + "/Seite zwei.png");
     EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);

@@ -176,7 +176,7 @@ std::vector<std::string> drawn;
 class CDrawnPicture : public CEditorPicture {
 public:
     CDrawnPicture(CRenderSystemX* system, CBlock* block, std::string name)
-        : CEditorPicture(system, static_cast<TextRendering::IRenderedPictureBlock*>(block)), name(std::move(name))
+        : CEditorPicture(system, &static_cast<TextRendering::IRenderedPictureBlock&>(*block)), name(std::move(name))
     {
     }
     void Draw(CGContext*, unsigned layers, const PObj::CRect&) const override
