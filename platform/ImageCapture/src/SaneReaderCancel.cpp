@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <initializer_list>
 #include <pthread.h>
 
 namespace {
@@ -25,21 +26,37 @@ SetCancelType SystemSetCancelType()
     return system;
 }
 
-bool InSaneBackend(const void* address)
+// The file name of the library that holds the address, without its folder; null when none does.
+const char* LibraryName(const void* address)
 {
     Dl_info info;
     if (dladdr(address, &info) == 0 || !info.dli_fname)
-        return false;
+        return nullptr;
     const char* name = std::strrchr(info.dli_fname, '/');
-    name = name ? name + 1 : info.dli_fname;
-    return std::strncmp(name, "libsane-", 8) == 0;
+    return name ? name + 1 : info.dli_fname;
+}
+
+// A SANE backend, or a sanitizer's runtime: a sanitized process finds the runtime's interceptor
+// first, and the interceptor passes the backend's call on to this function. The runtimes never ask
+// for asynchronous cancellation themselves.
+bool FromSaneBackend(const void* caller)
+{
+    const char* name = LibraryName(caller);
+    if (!name)
+        return false;
+    if (std::strncmp(name, "libsane-", 8) == 0)
+        return true;
+    for (const char* runtime : {"libclang_rt.", "libasan.so", "libtsan.so", "libubsan.so", "liblsan.so"})
+        if (std::strncmp(name, runtime, std::strlen(runtime)) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int* previous)
 {
-    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && InSaneBackend(__builtin_return_address(0)))
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && FromSaneBackend(__builtin_return_address(0)))
         type = PTHREAD_CANCEL_DEFERRED;
     const SetCancelType system = SystemSetCancelType();
     return system ? system(type, previous) : ENOSYS;

@@ -354,8 +354,10 @@ CCameraViewController::~CCameraViewController()
     }
     if (table) {
         table->unbind(NSStr("rowHeight"));
-        table->setDataSource(nullptr);
+        // The delegate goes first: the table emptied by losing its data source would tell this
+        // dying pane of its choice, and the pane its own delegate.
         table->setDelegate(nullptr);
+        table->setDataSource(nullptr);
     }
     if (observingDefaults) {
         SharedDefaults()->removeObserver(this, NSStr("values.ImportViewMode"));

@@ -213,6 +213,26 @@ TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
     EXPECT_TRUE(table->isEnabled());
 }
 
+// A pane that goes away tells its delegate nothing more, whatever its table's last choice was: the
+// delegate may be gone first.
+TEST_F(CameraPane, APaneGoingAwayTellsItsDelegateNothing)
+{
+    CPreferences::registerDefaultValues();
+    pane = NSMake<CCameraViewController>();
+    pane->view();
+    pane->setDelegate(listener);
+    pane->setDevice(camera);
+    pane->openDevice();
+    NSTableView* table = pane->imagesTableView();
+    ASSERT_TRUE(table);
+    table->selectRowIndexes(Indexes({1}), false);
+    pane->cameraWillBeginDownloadImages(nullptr);
+    pane->cameraDidEndDownloadImagesCanceled(nullptr, false);
+    listener->events.clear();
+    pane = nullptr;
+    EXPECT_EQ(std::vector<std::string>(), listener->events);
+}
+
 TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
 {
     pane->setDevice(camera);
