@@ -109,6 +109,18 @@ protected:
         return window;
     }
     bool Shows(NSView* v) const { return v->superview() == pane->view(); }
+    // The defaults as the library registers them when it loads (the fixture's reset dropped them),
+    // and a pane made afterwards, open on the camera; its table.
+    NSTableView* OpenPaneOfTheRegisteredDefaults()
+    {
+        CPreferences::registerDefaultValues();
+        pane = NSMake<CCameraViewController>();
+        pane->view();
+        pane->setDelegate(listener);
+        pane->setDevice(camera);
+        pane->openDevice();
+        return pane->imagesTableView();
+    }
     NSRef<FakeCamera> camera;
     NSRef<CCameraViewController> pane;
     NSRef<PaneListener> listener;
@@ -154,16 +166,8 @@ TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
 // defaults sizes the list's cells and the table's rows; a choice in either is the array controller's.
 TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
 {
-    // The defaults as the library registers them when it loads (the fixture's reset dropped them),
-    // and a pane made afterwards.
-    CPreferences::registerDefaultValues();
+    NSTableView* table = OpenPaneOfTheRegisteredDefaults();
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    pane = NSMake<CCameraViewController>();
-    pane->view();
-    pane->setDelegate(listener);
-    pane->setDevice(camera);
-    pane->openDevice();
-    NSTableView* table = pane->imagesTableView();
     ASSERT_TRUE(table);
     ASSERT_TRUE(pane->zoomSlider());
     ASSERT_TRUE(pane->viewModePopUp());
@@ -217,13 +221,7 @@ TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
 // delegate may be gone first.
 TEST_F(CameraPane, APaneGoingAwayTellsItsDelegateNothing)
 {
-    CPreferences::registerDefaultValues();
-    pane = NSMake<CCameraViewController>();
-    pane->view();
-    pane->setDelegate(listener);
-    pane->setDevice(camera);
-    pane->openDevice();
-    NSTableView* table = pane->imagesTableView();
+    NSTableView* table = OpenPaneOfTheRegisteredDefaults();
     ASSERT_TRUE(table);
     table->selectRowIndexes(Indexes({1}), false);
     pane->cameraWillBeginDownloadImages(nullptr);
