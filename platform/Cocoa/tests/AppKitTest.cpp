@@ -594,9 +594,9 @@ TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
         NSPoint origin;
         NSRect verticalKnob, horizontalKnob;
     } cases[] = {
-        {{0, 0}, {2, 0, 11, 50}, {0, 2, 25, 11}},
-        {{300, 100}, {2, 50, 11, 50}, {75, 2, 25, 11}},
-        {{150, 50}, {2, 25, 11, 50}, {37.5, 2, 25, 11}},
+        {{0, 0}, {{2, 0}, {11, 50}}, {{0, 2}, {25, 11}}},
+        {{300, 100}, {{2, 50}, {11, 50}}, {{75, 2}, {25, 11}}},
+        {{150, 50}, {{2, 25}, {11, 50}}, {{37.5, 2}, {25, 11}}},
     };
     for (const Case& c : cases) {
         document->scrollPoint(c.origin);

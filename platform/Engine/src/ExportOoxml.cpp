@@ -24,7 +24,6 @@ const char* const WordDrawingNs = "http://schemas.openxmlformats.org/drawingml/2
 const char* const PictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 const char* const SheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const SheetDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
-const char* const PresentationNs = "http://schemas.openxmlformats.org/presentationml/2006/main";
 
 const std::string RelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string CorePropertiesType =

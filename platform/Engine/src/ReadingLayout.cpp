@@ -337,7 +337,7 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool k
     Pix* horizontal = pixMorphSequence(binary, sequence, 0);
     std::snprintf(sequence, sizeof sequence, "o1.%d", verticalRun);
     Pix* vertical = pixMorphSequence(binary, sequence, 0);
-    const int tolerance = 6;
+    constexpr int tolerance = 6;
     std::vector<CRule> rows = horizontal ? RulesOf(horizontal, true, tolerance) : std::vector<CRule>();
     std::vector<CRule> columns = vertical ? RulesOf(vertical, false, tolerance) : std::vector<CRule>();
     // The ink without the rules, for the gaps where rules are missing.
@@ -370,7 +370,7 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool k
         if (right - left < 8 || bottom - top < 8)
             left = 0, top = 0, right = w, bottom = h;
     }
-    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance + 2; };
+    auto near = [](int a, int b) { return std::abs(a - b) <= tolerance + 2; };
     std::vector<int> xs{left}, ys{top};
     std::vector<const CRule*> xRules{nullptr}, yRules{nullptr};
     for (const CRule& rule : columns) {

@@ -109,7 +109,7 @@ std::string NameOf(const CBlockNames& names, const IBlock* block);
 
 // A block-list sink that logs each notification with its own name, e.g. "s0 added C [1]",
 // "s0 before C [0 2] in=3" (children the container holds), "s0 deleted C [0 2] A D detached".
-class CBlocksSinkRecorder : public IBlocksNotification {
+class CBlocksSinkRecorder final : public IBlocksNotification {
 public:
     CBlocksSinkRecorder(std::vector<std::string>& log, std::string name, const CBlockNames& names)
         : log(log), name(std::move(name)), names(names)

@@ -16,7 +16,7 @@
 namespace ImageDocumentTesting {
 
 // Writes every notification into a log: "<slot name>(<argument>)".
-class CDocumentRecorder : public Image::IUndoableImageDocumentNotification {
+class CDocumentRecorder final : public Image::IUndoableImageDocumentNotification {
 public:
     explicit CDocumentRecorder(Image::IUndoableImageDocument* expected) : expected(expected) {}
     void NotifyBeforeImageDocumentReplaced(Image::IUndoableImageDocument* d) override { note(d, "BeforeReplaced"); }

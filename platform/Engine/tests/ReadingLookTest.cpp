@@ -342,8 +342,9 @@ TEST_F(ReadingParagraphSpace, TheSpaceBetweenParagraphsIsMeasuredAndExported)
     }
     bool found = false;
     for (const auto& [text, space] : spaces) {
+        const std::string& paragraph = text;  // a lambda captures no structured binding in clang 14
         const bool blankLine = std::any_of(afterBlankLine.begin(), afterBlankLine.end(),
-                                           [&](const std::string& start) { return text.rfind(start, 0) == 0; });
+                                           [&](const std::string& start) { return paragraph.rfind(start, 0) == 0; });
         if (text.rfind(second, 0) == 0) {
             found = true;
             EXPECT_NEAR(blank, space, blank * 0.35);

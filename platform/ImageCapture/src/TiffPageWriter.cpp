@@ -178,7 +178,7 @@ bool TiffPageWriter::IsWritable(const PageFormat& format)
     if (format.rgb && format.depth == 1)
         return false;
     if (format.pixelsPerLine <= 0 || format.pixelsPerLine > maxSide || format.bytesPerLine <= 0 ||
-        format.bytesPerLine < rowBytes(format) || format.bytesPerLine > maxPageBytes)
+        format.bytesPerLine < rowBytes(format))
         return false;
     if (format.lines == 0 || format.lines < -1 || format.lines > maxSide)
         return false;

@@ -60,6 +60,29 @@ TEST(ClassQueriesTest, NamesTypesAndDelayLoadedModules)
     EXPECT_FALSE(PObj::HasRegisteredClassName(typeid(CQueriedClass)));
 }
 
+// Two modules each carrying a copy of one class register it with their own function: the one that
+// goes away takes only its own registration with it.
+PObj::CPtr<PObj::IObject> createQueriedElsewhere()
+{
+    return PObj::CPtr<PObj::IObject>(new CQueriedClass);
+}
+
+TEST(ClassQueriesTest, UnregisteringOneModulesFunctionLeavesTheOtherModulesRegistration)
+{
+    PObj::RegisterCreateObjectFunction(&createQueried, typeid(CQueriedClass), L"Queries.Shared");
+    PObj::RegisterCreateObjectFunction(&createQueriedElsewhere, typeid(CQueriedClass), L"Queries.Shared");
+    EXPECT_EQ(&createQueriedElsewhere, PObj::GetRegisteredCreateFunction(L"Queries.Shared")) << "the newest wins";
+
+    PObj::UnregisterCreateObjectFunction(typeid(CQueriedClass), &createQueriedElsewhere);
+    EXPECT_EQ(&createQueried, PObj::GetRegisteredCreateFunction(L"Queries.Shared"));
+    PObj::UnregisterCreateObjectFunction(typeid(CUnqueriedClass), &createQueried);
+    EXPECT_TRUE(PObj::HasRegisteredClassName(typeid(CQueriedClass))) << "another class with the function removes nothing";
+
+    PObj::RegisterCreateObjectFunction(&createQueriedElsewhere, typeid(CQueriedClass), L"Queries.Shared");
+    PObj::UnregisterCreateObjectFunction(typeid(CQueriedClass));
+    EXPECT_FALSE(PObj::IsRegisteredClassName(L"Queries.Shared")) << "without a function every registration goes";
+}
+
 TEST(ModuleNameTest, ASharedLibraryIsLibNameDotSo)
 {
     EXPECT_EQ(L"libDelayLoadProbe.so", PObjTesting::W(PortLayer::BuildModuleName(L"DelayLoadProbe")));

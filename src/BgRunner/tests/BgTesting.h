@@ -102,7 +102,6 @@ private:
     PObj::CPtr<const CBufferedObject> context;
     bool cancelled = false;
     bool takesErrors = true;
-    mutable int cancelQueries = 0;
     std::vector<std::string> events;
     std::vector<PObj::CPtr<BgTest::CTestTask>> saved;
 };

@@ -160,7 +160,8 @@ void testObject(signed char flag)
 
     CPtr<ITestObject> testObject = PObj::CreateObject<ITestObject>(L"TestDllObject");
     SELF_CHECK(testObject.Ptr() != nullptr);
-    SELF_CHECK(PObj::HasRegisteredClassName(typeid(*testObject.Ptr())));
+    ITestObject& created = *testObject.Ptr();
+    SELF_CHECK(PObj::HasRegisteredClassName(typeid(created)));
     SELF_CHECK(!PObj::HasRegisteredClassName(typeid(CDuplicatedClass)));
     SetProgressText(L"\tDoTest from PelmObjTest shared library is disabled");
 

@@ -122,13 +122,16 @@ void testPagedBitSet()
 
     d.Invert();
     SELF_CHECK(d.Has(0));
-    d ^= d;
+    const CSet& sameD = d;  // an object combined with itself
+    d ^= sameD;
     SELF_CHECK(d.IsEmpty());
 
-    c &= c;
+    const CSet& sameC = c;
+    c &= sameC;
     c.Reset();
     SELF_CHECK(c.IsEmpty());
-    e |= e;
+    const CSet& sameE = e;
+    e |= sameE;
     e.Clean();
     e.Set(500);
     SELF_CHECK(e.Has(500));

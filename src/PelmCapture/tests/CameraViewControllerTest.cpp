@@ -109,6 +109,18 @@ protected:
         return window;
     }
     bool Shows(NSView* v) const { return v->superview() == pane->view(); }
+    // The defaults as the library registers them when it loads (the fixture's reset dropped them),
+    // and a pane made afterwards, open on the camera; its table.
+    NSTableView* OpenPaneOfTheRegisteredDefaults()
+    {
+        CPreferences::registerDefaultValues();
+        pane = NSMake<CCameraViewController>();
+        pane->view();
+        pane->setDelegate(listener);
+        pane->setDevice(camera);
+        pane->openDevice();
+        return pane->imagesTableView();
+    }
     NSRef<FakeCamera> camera;
     NSRef<CCameraViewController> pane;
     NSRef<PaneListener> listener;
@@ -154,16 +166,8 @@ TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
 // defaults sizes the list's cells and the table's rows; a choice in either is the array controller's.
 TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
 {
-    // The defaults as the library registers them when it loads (the fixture's reset dropped them),
-    // and a pane made afterwards.
-    CPreferences::registerDefaultValues();
+    NSTableView* table = OpenPaneOfTheRegisteredDefaults();
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    pane = NSMake<CCameraViewController>();
-    pane->view();
-    pane->setDelegate(listener);
-    pane->setDevice(camera);
-    pane->openDevice();
-    NSTableView* table = pane->imagesTableView();
     ASSERT_TRUE(table);
     ASSERT_TRUE(pane->zoomSlider());
     ASSERT_TRUE(pane->viewModePopUp());
@@ -211,6 +215,20 @@ TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
     EXPECT_FALSE(table->isEnabled());
     pane->cameraDidEndDownloadImagesCanceled(nullptr, false);
     EXPECT_TRUE(table->isEnabled());
+}
+
+// A pane that goes away tells its delegate nothing more, whatever its table's last choice was: the
+// delegate may be gone first.
+TEST_F(CameraPane, APaneGoingAwayTellsItsDelegateNothing)
+{
+    NSTableView* table = OpenPaneOfTheRegisteredDefaults();
+    ASSERT_TRUE(table);
+    table->selectRowIndexes(Indexes({1}), false);
+    pane->cameraWillBeginDownloadImages(nullptr);
+    pane->cameraDidEndDownloadImagesCanceled(nullptr, false);
+    listener->events.clear();
+    pane = nullptr;
+    EXPECT_EQ(std::vector<std::string>(), listener->events);
 }
 
 TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)

@@ -102,16 +102,16 @@ TEST(ImageView, DragsMoveAndResizeWithinTheImageAndTheMinimum)
     };
     const NSRect start = NSMakeRect(200, 100, 400, 300);
     const std::vector<Case> cases = {
-        {"top left past the corner", {200, 100}, {-500, -500}, {0, 0, 600, 400}},
-        {"top left to the minimum", {200, 100}, {400, 400}, {450, 250, 150, 150}},
-        {"bottom right past the edges", {600, 400}, {500, 500}, {200, 100, 800, 500}},
-        {"bottom right to the minimum", {600, 400}, {-400, -400}, {200, 100, 150, 150}},
-        {"left edge", {200, 250}, {20, 0}, {240, 100, 360, 300}},
-        {"top edge", {400, 100}, {0, 30}, {200, 160, 400, 240}},
-        {"move", {400, 250}, {30, 40}, {260, 180, 400, 300}},
-        {"move past the image", {400, 250}, {1000, 1000}, {600, 300, 400, 300}},
+        {"top left past the corner", {200, 100}, {-500, -500}, {{0, 0}, {600, 400}}},
+        {"top left to the minimum", {200, 100}, {400, 400}, {{450, 250}, {150, 150}}},
+        {"bottom right past the edges", {600, 400}, {500, 500}, {{200, 100}, {800, 500}}},
+        {"bottom right to the minimum", {600, 400}, {-400, -400}, {{200, 100}, {150, 150}}},
+        {"left edge", {200, 250}, {20, 0}, {{240, 100}, {360, 300}}},
+        {"top edge", {400, 100}, {0, 30}, {{200, 160}, {400, 240}}},
+        {"move", {400, 250}, {30, 40}, {{260, 180}, {400, 300}}},
+        {"move past the image", {400, 250}, {1000, 1000}, {{600, 300}, {400, 300}}},
         // A point inside both a knob and the frame resizes.
-        {"knob inside the frame", {202, 102}, {10, 10}, {220, 120, 380, 280}},
+        {"knob inside the frame", {202, 102}, {10, 10}, {{220, 120}, {380, 280}}},
         {"outside: nothing", {100, 50}, {50, 50}, start},
     };
     for (const Case& c : cases) {
@@ -158,8 +158,8 @@ TEST(ImageView, AnAreaSetFromOutsideIsNarrowedToTheImageAndReported)
     struct Case {
         NSRect set, expected;
     };
-    for (const Case& c : {Case{{100, 50, 1200, 300}, {0, 50, 1000, 300}}, Case{{900, 500, 300, 300}, {700, 300, 300, 300}},
-                          Case{{-20, -10, 100, 100}, {-20, -10, 100, 100}}}) {
+    for (const Case& c : {Case{{{100, 50}, {1200, 300}}, {{0, 50}, {1000, 300}}}, Case{{{900, 500}, {300, 300}}, {{700, 300}, {300, 300}}},
+                          Case{{{-20, -10}, {100, 100}}, {{-20, -10}, {100, 100}}}}) {
         f.view->setSelectedArea(c.set);
         ExpectRect(c.expected, f.view->selectedArea());
     }

@@ -86,6 +86,10 @@ TEST(Modules, EachModuleKnowsItselfRegistersAndCreatesTheOthersClasses)
         ITestGreeter* fromA = b.createOther();
         ASSERT_NE(nullptr, fromA);
         EXPECT_EQ(PObj::CUnicodeString(L"Hello from A"), fromA->Greeting());
+        // Both greeters are classes of an unnamed namespace with one name: each keeps its own.
+        EXPECT_EQ(PObj::CUnicodeString(L"TestModuleA.Greeter"), PObj::GetObjectClassName(fromA));
+        EXPECT_TRUE(PObj::IsObjectOfClass(fromA, L"TestModuleA.Greeter"));
+        EXPECT_FALSE(PObj::IsObjectOfClass(fromA, L"TestModuleB.Greeter"));
         fromA->release();
         // A checked cast across modules.
         PObj::IObject* object = fromB.Ptr();

@@ -51,7 +51,8 @@ TEST(CountedPointer, CountsReferencesAndSurvivesSelfAssignment)
         PObj::CPtr<IShape> b = a;
         EXPECT_EQ(2, a->RefCount());
         b = a.Ptr();
-        b = b;
+        const PObj::CPtr<IShape>& sameB = b;  // assigned to itself
+        b = sameB;
         EXPECT_EQ(2, a->RefCount());
         b.Release();
         EXPECT_EQ(nullptr, b.Ptr());

@@ -112,9 +112,6 @@ class CGDIPlus {
 public:
     void Init() {}
     void Uninit() {}
-
-private:
-    int token = 0;
 };
 
 CGDIPlus GDIPlus;

@@ -33,7 +33,7 @@ using PObj::CPoint;
 using PObj::CRect;
 
 // Records what the view tells its clients, one line per call.
-class Recorder : public IBoxImageViewNotification {
+class Recorder final : public IBoxImageViewNotification {
 public:
     explicit Recorder(std::function<std::string(const IBlock*)> name) : name(std::move(name)) {}
     void NotifyImageOnActivateBlock(IBoxImageView*, const IBlock* block, const ITableCell*) override

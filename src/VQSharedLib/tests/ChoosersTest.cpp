@@ -414,9 +414,11 @@ TEST(LanguageChoosers, ThePopoverGrowsDownwardsForTheWarningAndAppliesRecentSets
     const NSRect second = chooser->tableView->rectOfRow(1);
     const NSPoint at = chooser->tableView->convertPointToView(NSMakePoint(150, CGRectGetMidY(second)), nullptr);
     ASSERT_EQ(panel->contentView()->hitTest(at) ? 1 : 0, 1);
+    // The double click closes the pop-over and its window goes: the events name the window by its number.
+    const NSInteger panelNumber = panel->windowNumber();
     for (NSInteger clicks : {1, 2}) {
-        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, at, 0, -1, panel->windowNumber(), nullptr, 0, clicks, 1));
-        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseUp, at, 0, -1, panel->windowNumber(), nullptr, 0, clicks, 1));
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, at, 0, -1, panelNumber, nullptr, 0, clicks, 1));
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseUp, at, 0, -1, panelNumber, nullptr, 0, clicks, 1));
         if (clicks == 1) {
             EXPECT_EQ(1, chooser->tableView->selectedRow()) << panel->contentView()->hitTest(at)->className();
         }

@@ -463,7 +463,8 @@ TextInk InkOfNotes(const Picture& shown, int x, int y)
 TEST_F(GalleryOnDisplay, TheTextViewTakesTypedTextAndShowsItsPlaceholderOnlyWhileEmptyAndUnfocused)
 {
     Gallery g(config);
-    const auto [x, y] = g.where("notes");
+    const std::pair<int, int> notes = g.where("notes");
+    const int x = notes.first, y = notes.second;  // plain names: clang 14 lambdas capture no structured binding
     ASSERT_GE(x, 0);
     TextInk ink;
     ASSERT_TRUE(PumpUntil([&] { return (ink = InkOfNotes(g.capture(), x, y)).grey > 15; }, 20)) << "no placeholder shown";

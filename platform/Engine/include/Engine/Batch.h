@@ -20,7 +20,7 @@ namespace Image {
 class IRegion;
 class IUndoableImageDocument;
 }  // namespace Image
-struct NSBITMAP;
+class NSBITMAP;
 namespace XML {
 class CXmlElement;
 }  // namespace XML

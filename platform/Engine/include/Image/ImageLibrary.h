@@ -7,7 +7,7 @@
 #include "PObj/Rational.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 
-struct NSBITMAP;
+class NSBITMAP;
 typedef struct CGContext* CGContextRef;
 
 namespace Image {

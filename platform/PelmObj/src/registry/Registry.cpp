@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "PObj/Archive.h"
@@ -29,9 +29,22 @@ namespace {
 
 struct Registration {
     std::wstring name;
-    std::type_index type;
+    const std::type_info* type;
     TCreateObjectFunction create;
 };
+
+// Whether two type records name one class. Classes of an unnamed namespace are the module's own: two
+// modules may each have one of the same name, and only the record itself tells them apart (clang's
+// records compare such classes by name, as they compare classes every module shares).
+bool SameClass(const std::type_info& a, const std::type_info& b)
+{
+    if (&a == &b)
+        return true;
+    const char* name = a.name();
+    if (strstr(name, "_GLOBAL__N_") != nullptr)
+        return false;
+    return a == b;
+}
 
 struct ClassRegistry {
     std::mutex lock;
@@ -113,16 +126,26 @@ void RegisterCreateObjectFunction(TCreateObjectFunction function, const std::typ
     }
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> guard(registry.lock);
-    registry.entries.push_back(Registration{name.Ptr(), std::type_index(type), function});
+    registry.entries.push_back(Registration{name.Ptr(), &type, function});
 }
 
 void UnregisterCreateObjectFunction(const std::type_info& type)
 {
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> guard(registry.lock);
-    std::type_index key(type);
     registry.entries.erase(std::remove_if(registry.entries.begin(), registry.entries.end(),
-                                          [&](const Registration& r) { return r.type == key; }),
+                                          [&](const Registration& r) { return SameClass(*r.type, type); }),
+                           registry.entries.end());
+}
+
+void UnregisterCreateObjectFunction(const std::type_info& type, TCreateObjectFunction function)
+{
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.entries.erase(std::remove_if(registry.entries.begin(), registry.entries.end(),
+                                          [&](const Registration& r) {
+                                              return r.create == function && SameClass(*r.type, type);
+                                          }),
                            registry.entries.end());
 }
 
@@ -179,11 +202,10 @@ bool IsRegisteredClassName(const CUnicodeString& name)
 
 bool HasRegisteredClassName(const std::type_info& type)
 {
-    std::type_index key(type);
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (const Registration& r : registry.entries)
-        if (r.type == key)
+        if (SameClass(*r.type, type))
             return true;
     return false;
 }
@@ -192,11 +214,11 @@ bool IsObjectOfClass(const IObject* object, const CUnicodeString& name)
 {
     if (!object || name.IsEmpty())
         return false;
-    std::type_index key(typeid(*object));
+    const std::type_info& type = typeid(*object);
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (const Registration& r : registry.entries)
-        if (r.type == key && r.name == name.Ptr())
+        if (SameClass(*r.type, type) && r.name == name.Ptr())
             return true;
     return false;
 }
@@ -235,11 +257,11 @@ CUnicodeString GetObjectClassName(const IObject* object)
 {
     if (!object)
         return CUnicodeString();
-    std::type_index key(typeid(*object));
+    const std::type_info& type = typeid(*object);
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
-        if (it->type == key)
+        if (SameClass(*it->type, type))
             return CUnicodeString(it->name.c_str(), static_cast<int>(it->name.size()));
     return CUnicodeString();
 }
@@ -261,7 +283,7 @@ CPtr<IObject> DuplicateObject(const IObject* object)
 
 void CopyObject(const IObject* source, IObject* target)
 {
-    if (!source || !target || typeid(*source) != typeid(*target)) {
+    if (!source || !target || !SameClass(typeid(*source), typeid(*target))) {
         POBJ_INTERNAL_ERROR();
         return;
     }
@@ -294,7 +316,7 @@ bool IsEqualBySerialization(const IObject* first, const IObject* second)
 {
     if (first == second)
         return true;
-    if (!first || !second || typeid(*first) != typeid(*second))
+    if (!first || !second || !SameClass(typeid(*first), typeid(*second)))
         return false;
     // Objects of one class: their stored data decide, whether or not the class is registered.
     return StoredData(first) == StoredData(second);

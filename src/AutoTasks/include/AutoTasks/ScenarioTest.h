@@ -71,7 +71,8 @@ private:
     int errorCount = 0;
 };
 
-// The execution context of a scenario test.
+// The execution context of a scenario test. The report holds no page timing yet, so the context
+// keeps no insertPageTiming of its own.
 class AUTOTASKS_API CTestExecuteContext : public IExecuteContext {
 public:
     CTestExecuteContext(IBatch* batch, const CBatchPagesArray& pages, IProcessingCallback* processingCallback,
@@ -97,7 +98,6 @@ private:
     PObj::CPtr<IPagesProcessingCallback> pagesCallback;
     XML::CXmlElement reportRoot;
     XML::CXmlElement current;
-    bool insertPageTiming;
 };
 
 // Memory figures of a process for reports. Gathering them is platform work this system does not

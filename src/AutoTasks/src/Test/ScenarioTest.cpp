@@ -245,13 +245,12 @@ CTestExecuteContext::CTestExecuteContext(IBatch* batch, const CBatchPagesArray& 
                                          IProcessingCallback* processingCallback,
                                          IBatchAddImagesCallback* addImagesCallback,
                                          IPagesProcessingCallback* pagesCallback,
-                                         XERCES_CPP_NAMESPACE::DOMElement* reportRoot, bool insertPageTiming)
+                                         XERCES_CPP_NAMESPACE::DOMElement* reportRoot, bool)
     : batch(batch),
       processingCallback(processingCallback),
       addImagesCallback(addImagesCallback),
       pagesCallback(pagesCallback),
-      reportRoot(reportRoot),
-      insertPageTiming(insertPageTiming)
+      reportRoot(reportRoot)
 {
     givenPages.CopyTo(pages);
     this->reportRoot.SetAttribute(L"dllBuild", L"12.0.100.501");

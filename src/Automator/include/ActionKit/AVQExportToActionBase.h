@@ -52,7 +52,7 @@ class ACTIONKIT_API AVQExportToActionBase : public AMBundleAction,
     void recalcViewMaxSize();
     static NSRef<NSTextView> errorViewWithTitle(const NSString* title, const NSString* body);
     // The format panel changed its size: the block re-stacks its panels.
-    void didUpdateViewSize();
+    void didUpdateViewSize() override;
     AVQExportBaseViewController* formatPanel() const { return exportViewController.get(); }
     AVQLanguageSelectorViewController* languagePanel() const { return languageViewController.get(); }
     AVQOpenSaveViewController* outputPanel() const { return openSaveViewController.get(); }

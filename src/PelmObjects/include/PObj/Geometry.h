@@ -33,8 +33,8 @@ public:
     CPoint operator+(const tagSIZE& s) const { return CPoint(x + s.cx, y + s.cy); }
     CPoint operator-(const tagSIZE& s) const { return CPoint(x - s.cx, y - s.cy); }
     inline CSize operator-(const tagPOINT& p) const;
-    bool operator==(const tagPOINT& p) const { return x == p.x && y == p.y; }
-    bool operator!=(const tagPOINT& p) const { return !(*this == p); }
+    // One symmetric comparison (the compiler derives != and the reversed order from it).
+    friend bool operator==(const tagPOINT& a, const tagPOINT& b) { return a.x == b.x && a.y == b.y; }
 };
 
 class CSize : public tagSIZE {
@@ -46,8 +46,7 @@ public:
 
     CSize operator+(const tagSIZE& s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-() const { return CSize(-cx, -cy); }
-    bool operator==(const tagSIZE& s) const { return cx == s.cx && cy == s.cy; }
-    bool operator!=(const tagSIZE& s) const { return !(*this == s); }
+    friend bool operator==(const tagSIZE& a, const tagSIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
 };
 
 inline CSize CPoint::operator-(const tagPOINT& p) const
@@ -136,11 +135,10 @@ public:
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy, -dx, -dy); }
     void DeflateRect(const tagSIZE& s) { InflateRect(-s.cx, -s.cy, -s.cx, -s.cy); }
 
-    bool operator==(const tagRECT& r) const
+    friend bool operator==(const tagRECT& a, const tagRECT& b)
     {
-        return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
-    bool operator!=(const tagRECT& r) const { return !(*this == r); }
 
     CRect operator&(const tagRECT& r) const
     {

@@ -116,7 +116,12 @@ typedef CPtr<IObject> (*TCreateObjectFunction)();
 // Core: the class registry.
 POBJ_API void RegisterCreateObjectFunction(TCreateObjectFunction function, const std::type_info& type,
                                            const CUnicodeString& name);
+// Removes every registration of the class.
 POBJ_API void UnregisterCreateObjectFunction(const std::type_info& type);
+// Removes the registrations of the class made with this function only: a module that goes away takes
+// its own registrations with it and leaves those of another module (which has a copy of the class and
+// of its function) in place.
+POBJ_API void UnregisterCreateObjectFunction(const std::type_info& type, TCreateObjectFunction function);
 // A new object of the registered name; null when the name is unknown or creation failed.
 POBJ_API CPtr<IObject> DoCreateObject(const CUnicodeString& name);
 POBJ_API bool IsClassRegistered(const CUnicodeString& name);
@@ -172,7 +177,7 @@ public:
     {
         RegisterCreateObjectFunction(&Create, typeid(T), name);
     }
-    ~CClassRegistrar() { UnregisterCreateObjectFunction(typeid(T)); }
+    ~CClassRegistrar() { UnregisterCreateObjectFunction(typeid(T), &Create); }
     CClassRegistrar(const CClassRegistrar&) = delete;
     CClassRegistrar& operator=(const CClassRegistrar&) = delete;
 
@@ -194,7 +199,7 @@ public:
     }
     ~CSingletonClassRegistrar()
     {
-        UnregisterCreateObjectFunction(typeid(T));
+        UnregisterCreateObjectFunction(typeid(T), &Create);
         std::lock_guard<std::mutex> guard(singletonLock);
         theObject.Release();
     }
@@ -241,7 +246,7 @@ public:
     {
         RegisterCreateObjectFunction(&Create, typeid(CInstanceControl), CUnicodeString(className));
     }
-    ~CSharedInstanceClassRegistrar() { UnregisterCreateObjectFunction(typeid(CInstanceControl)); }
+    ~CSharedInstanceClassRegistrar() { UnregisterCreateObjectFunction(typeid(CInstanceControl), &Create); }
     CSharedInstanceClassRegistrar(const CSharedInstanceClassRegistrar&) = delete;
     CSharedInstanceClassRegistrar& operator=(const CSharedInstanceClassRegistrar&) = delete;
 

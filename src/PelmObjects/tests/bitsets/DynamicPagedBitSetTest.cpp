@@ -107,7 +107,8 @@ TEST(DynamicPagedBitSetTest, MergesKeepPagesInOrder)
     }
     auto set = Of<256>({1, 9, 600});
     EXPECT_TRUE((set ^ set).IsEmpty());
-    set ^= set;
+    const auto& same = set;  // combined with itself
+    set ^= same;
     EXPECT_TRUE(set.IsEmpty());
 }
 

@@ -175,9 +175,10 @@ TEST(PagedBitSetTest, SetOperatorsWorkPageByPage)
     c = b;
     EXPECT_TRUE(c == b);
     EXPECT_EQ(3, PagesAllocated(c));
-    c ^= c;
+    const auto& same = c;  // combined with itself
+    c ^= same;
     EXPECT_TRUE(c.IsEmpty());
-    c |= c;
+    c |= same;
     EXPECT_TRUE(c.IsEmpty());
 }
 

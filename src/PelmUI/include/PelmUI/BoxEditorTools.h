@@ -455,7 +455,6 @@ protected:
 private:
     bool modifierEditing;
     PObj::CUnicodeString cursorName;
-    bool busy = false;
 };
 
 // Adds the dragged rectangle to a block's region (mode 0) or cuts it out (mode 1).
@@ -519,11 +518,9 @@ protected:
 // Suspends the views' tool check on block changes for its lifetime.
 class PELM_EXPORT CToolUpdateLocker {
 public:
+    // Holds back the tool updates of every view while it lives (one lock serves them all).
     explicit CToolUpdateLocker(CBoxImageView* view);
     ~CToolUpdateLocker();
-
-private:
-    CBoxImageView* view;
 };
 
 // ------------------------------------------------------------------------------------------ tool set

@@ -351,7 +351,7 @@ public:
     bool CanDraw() const override;
     void OnDrawBitmap(CGContext* context, const PObj::CRect& rect) override;
     void OnMouseMove(UINT flags, PObj::CPoint point) override;
-    void CancelOperation();
+    void CancelOperation() override;
     void NotifyAfterImageDocumentReplaced(Image::IUndoableImageDocument* document) override;
     void NotifyAfterImageDocumentModified(Image::IUndoableImageDocument* document,
                                           const Image::IImageModification* modification) override;

@@ -606,7 +606,7 @@ void CHandTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CCli
         dragSlot = new CScrollOperation(view, point, flags);
 }
 
-CToolUpdateLocker::CToolUpdateLocker(CBoxImageView* view) : view(view)
+CToolUpdateLocker::CToolUpdateLocker(CBoxImageView*)
 {
     CBoxImageView::LockUpdateTool(true);
 }

@@ -10,10 +10,11 @@
 
 namespace EditorTesting {
 
+// PELM_EDITOR_GOLDEN_DIR is the absolute folder of the pictures, set by the test programs' build:
+// the compiler's file name of this header may be relative to the build folder.
 inline std::string GoldenPath(const std::string& name)
 {
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/golden/" + name + ".png";
+    return std::string(PELM_EDITOR_GOLDEN_DIR) + "/" + name + ".png";
 }
 
 // Empty when the canvas matches the picture (each channel within the tolerance), else what differs.

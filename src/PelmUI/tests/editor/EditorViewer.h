@@ -19,7 +19,7 @@ class ISpellingIgnoredWordsStorage;
 
 namespace EditorViewerTesting {
 
-class CEditorViewer : private IEditorViewHelperCallback {
+class CEditorViewer final : private IEditorViewHelperCallback {
 public:
     // The window's content rectangle on the screen (points, origin bottom left); mode -1 keeps the
     // settings' editor mode.

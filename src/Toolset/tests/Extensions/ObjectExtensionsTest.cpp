@@ -129,7 +129,8 @@ TEST(SerializedObjectTest, CopiesRestoresAndCompares)
     CSerializedObject copy(stored);
     CSerializedObject assigned;
     assigned = copy;
-    assigned = assigned;
+    const CSerializedObject& same = assigned;  // assigned to itself
+    assigned = same;
     PObj::CPtr<PObj::IObject> restored = assigned.restore();
     ASSERT_TRUE(restored);
     CSample* back = dynamic_cast<CSample*>(restored.Ptr());

@@ -119,7 +119,7 @@ private:
     NSObject* observer = nullptr;
 };
 
-class VQAPPCORE_API CBlockDelegateWrapper : public IBoxImageViewSyncNotify {
+class VQAPPCORE_API CBlockDelegateWrapper final : public IBoxImageViewSyncNotify {
 public:
     // Follows the sync object's block activity and tool changes.
     explicit CBlockDelegateWrapper(IBoxImageViewSync* sync);

@@ -72,7 +72,7 @@ protected:
     ~ICocoaCmdDelegateWrapper() {}
 };
 
-class VQAPPCORE_API CBlockViewControllerDelegateWrapper : public ICocoaCmdDelegateWrapper,
+class VQAPPCORE_API CBlockViewControllerDelegateWrapper final : public ICocoaCmdDelegateWrapper,
                                                          public IBoxImageViewNotification {
 public:
     CBlockViewControllerDelegateWrapper() {}

@@ -136,7 +136,7 @@ private:
     CGSize size = CGSizeMake(0, 0);
 };
 
-class VQAPPCORE_API CImageEditorViewControllerDelegate : public ICocoaCmdDelegateWrapper,
+class VQAPPCORE_API CImageEditorViewControllerDelegate final : public ICocoaCmdDelegateWrapper,
                                                         public IModifyImageViewNotification,
                                                         public IImageViewNotification {
 public:

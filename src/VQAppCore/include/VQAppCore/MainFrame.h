@@ -61,7 +61,7 @@ protected:
 };
 
 // The page list of the main frame; it follows the changes of the batch's page list.
-class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
+class VQAPPCORE_API CPacketWrapper final : public IBatchPagesNotification {
 public:
     CPacketWrapper() {}
     ~CPacketWrapper();

@@ -22,7 +22,7 @@ class CPageLockWithCache;
 class CPagesRenumberer;
 class CBatchOptionsListener;
 class CBatchTextIterators;
-struct NSBITMAP;
+class NSBITMAP;
 class CPIDL;
 namespace WEMU {
 class CWindow;

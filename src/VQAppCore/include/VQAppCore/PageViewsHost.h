@@ -9,7 +9,7 @@
 #include "VQAppCore/ImageEditorViewControllerDelegate.h"
 #include "VQAppCore/ImageViewCmdTargets.h"
 
-class VQAPPCORE_API CPageViewsHost : public IBlockEditingHost, public IImageEditingHost, public IBoxCommandsDocument {
+class VQAPPCORE_API CPageViewsHost final : public IBlockEditingHost, public IImageEditingHost, public IBoxCommandsDocument {
 public:
     CPageViewsHost();
     ~CPageViewsHost();

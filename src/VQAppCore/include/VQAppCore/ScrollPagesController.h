@@ -27,10 +27,8 @@ class VQAPPCORE_API CScrollPagesController : public WEMU::CFrameWindow {
 public:
     enum { WheelTimer = 1, CoolDownTimer = 2, CoolDownPeriod = 200, MouseWheelCode = 522 };
 
-    CScrollPagesController(CScrollBar* horizontal = nullptr, CScrollBar* vertical = nullptr)
-        : horizontal(horizontal), vertical(vertical)
-    {
-    }
+    // The scroll bars are not used: pages are turned through the page switcher.
+    CScrollPagesController(CScrollBar* = nullptr, CScrollBar* = nullptr) {}
 
     void SetViewWindow(WEMU::CWindow* window) { viewWindow = window; }
     bool SetAllPagesScrollEnabled(bool enabled);
@@ -52,8 +50,6 @@ private:
     bool processScrollPage(uint32_t code);
     void openPage(int target);
 
-    CScrollBar* horizontal;
-    CScrollBar* vertical;
     WEMU::CWindow* viewWindow = nullptr;
     int pendingPage = -1;
     int wheelAccumulator = 0;

@@ -73,7 +73,6 @@ public:
     IProcessPane* GetProcessPane() const { return pane.Ptr(); }
 
 private:
-    CShellUICallback* owner;
     PObj::CPtr<IProcessPane> pane;
     PObj::CPtr<CShellSimpleProcessPaneCallback> paneCallback;
 };

@@ -118,7 +118,6 @@ void CShellSimpleProcessPaneCallback::NotifyHide()
 }
 
 CShellSimpleProgressDialog::CShellSimpleProgressDialog(CShellUICallback* owner, const PObj::CUnicodeString&)
-    : owner(owner)
 {
     pane = PObj::CreateObject<IProcessPane>(ProcessPaneClassName);
     paneCallback = new CShellSimpleProcessPaneCallback();

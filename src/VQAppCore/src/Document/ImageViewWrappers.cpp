@@ -22,7 +22,7 @@ NS_IMPLEMENT_CLASS(COverVQImageView, CBoxVQImageView)
 NS_IMPLEMENT_CLASS(CZoomVQImageView, CBoxVQImageView)
 
 // Tells the wrapper of every zoom and image change of its view.
-class CImageViewCallback : public IImageViewNotification {
+class CImageViewCallback final : public IImageViewNotification {
 public:
     CImageViewCallback(CVQImageWrapper* wrapper, IImageView* view) : wrapper(wrapper), view(view)
     {

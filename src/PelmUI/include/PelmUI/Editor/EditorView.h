@@ -29,7 +29,7 @@ class ISpellingIgnoredWordsStorage;
 class IUndoStack;
 class IOuterDropTarget;
 class IEditorViewCurrentParams;
-struct CEditorSymbolImageInfo;
+class CEditorSymbolImageInfo;
 struct CGContext;
 namespace Image {
 class IRegion;

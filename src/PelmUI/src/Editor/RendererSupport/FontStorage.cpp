@@ -12,8 +12,7 @@
 
 CRadoFont::CRadoFont(const PObj::CUnicodeString& faceName, int height, int width, bool bold, bool italic,
                      bool underline, bool strikeOut, int family, int angle)
-    : name(faceName), height(height), width(width), bold(bold), italic(italic), underline(underline),
-      strikeOut(strikeOut), family(family), angle(angle)
+    : name(faceName), height(height), width(width), bold(bold), italic(italic), strikeOut(strikeOut), angle(angle)
 {
     if (name.Length() > MaxFaceNameLength)
         POBJ_INTERNAL_ERROR();

@@ -192,7 +192,7 @@ GDIObject* CNotWemuGdiObjectSwitcher::SwitchBack()
     return SelectObject(context, previous);
 }
 
-CNotWemuBkModeSwitcher::CNotWemuBkModeSwitcher(HDC context, int) : context(context)
+CNotWemuBkModeSwitcher::CNotWemuBkModeSwitcher(HDC, int)
 {
     active = true;
     NotProvided(570);
@@ -212,7 +212,7 @@ void CNotWemuBkModeSwitcher::SwitchBack()
     NotProvided(585);
 }
 
-CNotWemuTextColorSwitcher::CNotWemuTextColorSwitcher(HDC context, COLORREF) : context(context)
+CNotWemuTextColorSwitcher::CNotWemuTextColorSwitcher(HDC, COLORREF)
 {
     active = true;
     NotProvided(596);
@@ -237,7 +237,7 @@ CClipRgnSaver::~CClipRgnSaver()
     NotProvidedQuietly(482);
 }
 
-CMapModeSaver::CMapModeSaver(HDC context) : context(context)
+CMapModeSaver::CMapModeSaver(HDC)
 {
     NotProvided(497);
 }

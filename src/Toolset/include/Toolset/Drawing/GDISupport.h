@@ -87,7 +87,7 @@ private:
     bool active = false;
 };
 
-// Not provided: report their internal errors.
+// Not provided: report their internal errors (and keep no context, as they switch nothing).
 class CNotWemuBkModeSwitcher {
 public:
     CNotWemuBkModeSwitcher(HDC context, int mode);
@@ -95,8 +95,6 @@ public:
     void SwitchBack();
 
 private:
-    HDC context;
-    int savedMode = -1;
     bool active = false;
 };
 
@@ -107,27 +105,20 @@ public:
     void SwitchBack();
 
 private:
-    HDC context;
     bool active = false;
 };
 
 class CClipRgnSaver {
 public:
-    explicit CClipRgnSaver(HDC context) : context(context) {}
+    explicit CClipRgnSaver(HDC) {}
     ~CClipRgnSaver();
     RGN* SavedClipRegion() const { return nullptr; }
-
-private:
-    HDC context;
 };
 
 class CMapModeSaver {
 public:
     explicit CMapModeSaver(HDC context);
     ~CMapModeSaver();
-
-private:
-    HDC context;
 };
 
 // Images cut from a strip; cutting is not provided, so the list stays empty.

@@ -22,8 +22,8 @@ public:
 
     void SetNull() { memset(static_cast<GUID*>(this), 0, sizeof(GUID)); }
     bool IsNull() const { return *this == CGuid(); }
-    bool operator==(const GUID& other) const { return memcmp(static_cast<const GUID*>(this), &other, sizeof(GUID)) == 0; }
-    bool operator!=(const GUID& other) const { return !(*this == other); }
+    // One symmetric comparison (the compiler derives != and the reversed order from it).
+    friend bool operator==(const GUID& a, const GUID& b) { return memcmp(&a, &b, sizeof(GUID)) == 0; }
     unsigned HashKey() const { return PObj::HashMemoryBlock(static_cast<const GUID*>(this), sizeof(GUID)); }
 
     // "{A9A4EAD1-B4D0-434A-92A3-639B95276A59}"

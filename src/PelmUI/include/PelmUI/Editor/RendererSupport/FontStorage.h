@@ -45,8 +45,7 @@ private:
     WEMU::CFont font;
     PObj::CUnicodeString name;
     int height, width;
-    bool bold, italic, underline, strikeOut;
-    int family;
+    bool bold, italic, strikeOut;
     int angle;
     int ascent = 0, descent = 0, internalLeading = 0, aveWidth = 0;
     mutable PObj::CMap<unsigned int, unsigned short> glyphs;
