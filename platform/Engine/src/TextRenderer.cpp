@@ -2743,23 +2743,32 @@ void CRenderedText::LayoutAll()
     waiting.clear();
     CLayoutInput in = input();
     frameBefore(in);
+    // Lays the paragraphs out one below the other; fitting, it gives up (answering -1) at a line that
+    // starts below the block, which no fitting of the rest brings back.
     auto layOut = [&] {
         int top = 0;
         for (auto& paragraph : paragraphs) {
             paragraph->Layout(in, frame, top);
             top = paragraph->v1;
+            if (in.Fit && !paragraph->lines.empty() && paragraph->lines.back()->v0 >= blockDepth())
+                return -1;
         }
         return top;
     };
     int bottom = layOut();
     // Keeping the page's blocks, a line that starts below its block is clipped away: a text with
-    // one is set again with its paragraphs fitted to their lines, and kept so when that brings every
-    // line into the block (a text far too long for it keeps its size).
-    auto lastLineTop = [&] {
-        return paragraphs.empty() || paragraphs.back()->lines.empty() ? 0 : paragraphs.back()->lines.back()->v0;
-    };
+    // such lines is set again with its paragraphs fitted to their lines, and kept so when that brings
+    // every line into the block. Fitting saves a paragraph about a line (one more for each FitSlack
+    // lines it has): a text with more lines below its block keeps its size untried.
+    size_t lines = 0, below = 0;
+    for (auto& paragraph : paragraphs)
+        for (auto& line : paragraph->lines) {
+            lines++;
+            below += line->v0 >= blockDepth() ? 1 : 0;
+        }
     fit = false;
-    if ((renderer->Settings()->flags & IRendererSettings::RF_Exact) != 0 && blockDepth() > 0 && lastLineTop() >= blockDepth()) {
+    if ((renderer->Settings()->flags & IRendererSettings::RF_Exact) != 0 && blockDepth() > 0 && below > 0 &&
+        below <= paragraphs.size() + lines / FitSlack) {
         struct CSet {
             std::vector<PObj::CPtr<CRenderedLine>> Lines;
             int V0, V1;
@@ -2769,7 +2778,7 @@ void CRenderedText::LayoutAll()
             plain.push_back(CSet{paragraph->lines, paragraph->v0, paragraph->v1});
         in.Fit = true;
         const int fitted = layOut();
-        if (lastLineTop() < blockDepth()) {
+        if (fitted >= 0) {
             fit = true;
             bottom = fitted;
         } else {
