@@ -122,7 +122,13 @@ struct CLayoutInput {
     PangoContext* Context = nullptr;
     const CRendererSettings* Settings = nullptr;
     int Width = 0;
+    // The lines keep to a block that holds no more of them: a paragraph that takes a line more only
+    // by a small overflow (a face a hair wider than the page's) is set a little smaller instead.
+    bool Fit = false;
 };
+
+// The overflow a fitted paragraph makes up for: a fraction 1 / FitSlack of its width.
+constexpr int FitSlack = 40;
 
 // The item of a list at an index; an index outside it is an internal error and answers null.
 template <typename T, typename List>
@@ -505,31 +511,13 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
         return static_cast<int>(std::lower_bound(byteOffsets.begin(), byteOffsets.end(), byteIndex) - byteOffsets.begin());
     };
 
-    CLayoutPtr layout(pango_layout_new(input.Context), CLayoutDeleter());
-    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-    pango_layout_set_width(layout.get(), input.Width * PANGO_SCALE);
-    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     const IParagraphParams* params = source->GetParagraphParams();
     const int alignment = params ? params->GetAlignment() : 0;
     const bool rtl = params && params->IsRightToLeft();
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-    PangoAlignment align = PANGO_ALIGN_LEFT;
-    if (alignment == 1)
-        align = PANGO_ALIGN_CENTER;
-    else if (alignment == 2)
-        align = rtl ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
-    else if (rtl)
-        align = PANGO_ALIGN_RIGHT;
-    pango_layout_set_alignment(layout.get(), align);
-    pango_layout_set_justify(layout.get(), alignment == 3);
-    pango_context_set_base_dir(input.Context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-    pango_layout_context_changed(layout.get());
-
-    // The font of each run of equal character parameters; hyperlinks in the hyperlink colour.
     PObj::CPtr<ICharParams> charParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-    PangoAttrList* attributes = pango_attr_list_new();
     std::string defaultFace = EngineImpl::Utf8(input.Settings->fontName);
-    auto fontOf = [&](int position) {
+    // The font at a position with its size scaled.
+    auto fontOf = [&](int position, double scale) {
         PangoFontDescription* description = pango_font_description_new();
         std::string face = defaultFace + ",DejaVu Sans";
         int size = input.Settings->defaultSize;
@@ -549,69 +537,119 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
             }
         }
         pango_font_description_set_family(description, face.c_str());
-        pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+        pango_font_description_set_absolute_size(description, std::max(1.0, size * scale) * PANGO_SCALE);
         pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         return description;
     };
-    PangoFontDescription* base = fontOf(0);
-    pango_layout_set_font_description(layout.get(), base);
-    // Runs of characters whose face, size, weight and style agree.
-    const uint32_t fontMask = IFontFormatting::F_Bold | IFontFormatting::F_Italic | IFontFormatting::F_Size | IFontFormatting::F_FaceName;
-    PObj::CPtr<ICharParams> runParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-    for (int start = 0; start < length;) {
-        PangoFontDescription* description = fontOf(start);
-        source->GetParams(start, runParams);
-        int end = start + 1;
-        for (; end < length; end++) {
-            source->GetParams(end, charParams);
-            if (!runParams->IsEqual(charParams, 0, fontMask))
-                break;
-        }
-        PangoAttribute* attribute = pango_attr_font_desc_new(description);
-        attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(start)]);
-        attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(end)]);
-        pango_attr_list_insert(attributes, attribute);
-        pango_font_description_free(description);
-        start = end;
-    }
-    pango_font_description_free(base);
-    if (input.Settings->flags & IRendererSettings::RF_HyperlinkColor) {
-        const uint32_t color = input.Settings->hyperlinkColor;
+    // The paragraph set at a width with its text sizes scaled (1 keeps them).
+    auto makeLayout = [&](int width, double scale) {
+        CLayoutPtr layout(pango_layout_new(input.Context), CLayoutDeleter());
+        pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+        pango_layout_set_width(layout.get(), width * PANGO_SCALE);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_auto_dir(layout.get(), FALSE);
+        PangoAlignment align = PANGO_ALIGN_LEFT;
+        if (alignment == 1)
+            align = PANGO_ALIGN_CENTER;
+        else if (alignment == 2)
+            align = rtl ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
+        else if (rtl)
+            align = PANGO_ALIGN_RIGHT;
+        pango_layout_set_alignment(layout.get(), align);
+        pango_layout_set_justify(layout.get(), alignment == 3);
+        pango_context_set_base_dir(input.Context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+        pango_layout_context_changed(layout.get());
+
+        // The font of each run of equal character parameters; hyperlinks in the hyperlink colour.
+        PangoAttrList* attributes = pango_attr_list_new();
+        PangoFontDescription* base = fontOf(0, scale);
+        pango_layout_set_font_description(layout.get(), base);
+        // Runs of characters whose face, size, weight and style agree.
+        const uint32_t fontMask = IFontFormatting::F_Bold | IFontFormatting::F_Italic | IFontFormatting::F_Size | IFontFormatting::F_FaceName;
+        PObj::CPtr<ICharParams> runParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
         for (int start = 0; start < length;) {
-            int linkStart = 0, linkEnd = 0;
-            if (!source->GetHyperlinkRange(start, linkStart, linkEnd) || linkEnd <= start) {
-                start++;
-                continue;
+            PangoFontDescription* description = fontOf(start, scale);
+            source->GetParams(start, runParams);
+            int end = start + 1;
+            for (; end < length; end++) {
+                source->GetParams(end, charParams);
+                if (!runParams->IsEqual(charParams, 0, fontMask))
+                    break;
             }
-            PangoAttribute* attribute = pango_attr_foreground_new(static_cast<guint16>(((color >> 16) & 0xFF) * 257),
-                                                                  static_cast<guint16>(((color >> 8) & 0xFF) * 257),
-                                                                  static_cast<guint16>((color & 0xFF) * 257));
+            PangoAttribute* attribute = pango_attr_font_desc_new(description);
             attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(start)]);
-            attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(std::min(linkEnd, length))]);
+            attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(end)]);
             pango_attr_list_insert(attributes, attribute);
-            start = linkEnd;
+            pango_font_description_free(description);
+            start = end;
+        }
+        pango_font_description_free(base);
+        if (input.Settings->flags & IRendererSettings::RF_HyperlinkColor) {
+            const uint32_t color = input.Settings->hyperlinkColor;
+            for (int start = 0; start < length;) {
+                int linkStart = 0, linkEnd = 0;
+                if (!source->GetHyperlinkRange(start, linkStart, linkEnd) || linkEnd <= start) {
+                    start++;
+                    continue;
+                }
+                PangoAttribute* attribute = pango_attr_foreground_new(static_cast<guint16>(((color >> 16) & 0xFF) * 257),
+                                                                      static_cast<guint16>(((color >> 8) & 0xFF) * 257),
+                                                                      static_cast<guint16>((color & 0xFF) * 257));
+                attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(start)]);
+                attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(std::min(linkEnd, length))]);
+                pango_attr_list_insert(attributes, attribute);
+                start = linkEnd;
+            }
+        }
+        // An object stands in its line as large as its picture on the page image (in twips).
+        const int resolution = input.Settings->imageResolution > 0 ? input.Settings->imageResolution : 300;
+        for (int k = 0; k < length; k++) {
+            if (text.Ptr()[k] != 0xFFFC)
+                continue;
+            PObj::CPtr<IRecognizedCharParams> recognized = source->GetRecognizedParams(k);
+            const PObj::CRect picture = recognized ? recognized->GetRect() : PObj::CRect();
+            if (picture.IsRectEmpty())
+                continue;  // without a rectangle it is an ordinary character
+            const int w = static_cast<int>(static_cast<int64_t>(picture.Width()) * 1440 / resolution);
+            const int h = static_cast<int>(static_cast<int64_t>(picture.Height()) * 1440 / resolution);
+            PangoRectangle box = {0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
+            PangoAttribute* attribute = pango_attr_shape_new(&box, &box);
+            attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k)]);
+            attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k) + 1]);
+            pango_attr_list_insert(attributes, attribute);
+        }
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+        return layout;
+    };
+    CLayoutPtr layout = makeLayout(input.Width, 1.0);
+    double fitted = 1.0;
+    if (input.Fit && pango_layout_get_line_count(layout.get()) > 1) {
+        // Set a little wider, the paragraph may take fewer lines: then it is set that way at its own
+        // width with its text a little smaller, so that its widest line just fits.
+        CLayoutPtr wide = makeLayout(input.Width + input.Width / FitSlack, 1.0);
+        pango_layout_set_justify(wide.get(), FALSE);  // justified lines would measure the full width
+        const int lines = pango_layout_get_line_count(wide.get());
+        if (lines < pango_layout_get_line_count(layout.get())) {
+            int widest = 0;
+            for (int i = 0; i < lines; i++) {
+                PangoRectangle extents;
+                pango_layout_line_get_extents(pango_layout_get_line_readonly(wide.get(), i), nullptr, &extents);
+                widest = std::max(widest, extents.width);
+            }
+            // Sizes and glyph positions round: a second, slightly smaller try where the first wraps.
+            double scale = widest > 0 ? static_cast<double>(input.Width) * PANGO_SCALE / widest : 1.0;
+            for (int attempt = 0; attempt < 2 && scale < 1.0; attempt++, scale *= 0.995) {
+                CLayoutPtr smaller = makeLayout(input.Width, scale);
+                if (pango_layout_get_line_count(smaller.get()) <= lines) {
+                    layout = smaller;
+                    fitted = scale;
+                    break;
+                }
+            }
         }
     }
-    // An object stands in its line as large as its picture on the page image (in twips).
-    const int resolution = input.Settings->imageResolution > 0 ? input.Settings->imageResolution : 300;
-    for (int k = 0; k < length; k++) {
-        if (text.Ptr()[k] != 0xFFFC)
-            continue;
-        PObj::CPtr<IRecognizedCharParams> recognized = source->GetRecognizedParams(k);
-        const PObj::CRect picture = recognized ? recognized->GetRect() : PObj::CRect();
-        if (picture.IsRectEmpty())
-            continue;  // without a rectangle it is an ordinary character
-        const int w = static_cast<int>(static_cast<int64_t>(picture.Width()) * 1440 / resolution);
-        const int h = static_cast<int>(static_cast<int64_t>(picture.Height()) * 1440 / resolution);
-        PangoRectangle box = {0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
-        PangoAttribute* attribute = pango_attr_shape_new(&box, &box);
-        attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k)]);
-        attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k) + 1]);
-        pango_attr_list_insert(attributes, attribute);
-    }
-    pango_layout_set_attributes(layout.get(), attributes);
-    pango_attr_list_unref(attributes);
 
     // Logical attributes of the paragraph's characters and of its end.
     int attributeCount = 0;
@@ -747,7 +785,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
                 visual.push_back(end);
         }
         if (rendered->fonts.empty()) {  // an empty paragraph still measures with its font
-            PangoFontDescription* description = fontOf(0);
+            PangoFontDescription* description = fontOf(0, fitted);
             if (PangoFont* font = pango_context_load_font(input.Context, description)) {
                 rendered->fonts.push_back(std::make_shared<CFontRef>(font));
                 g_object_unref(font);
@@ -907,6 +945,8 @@ private:
     // Sets the frame from the placed area before a layout; fits its extent across after one.
     void frameBefore(CLayoutInput& in);
     void frameAfter(int bottom);
+    // The depth of the block the text stands in (across its lines); 0 without one.
+    int blockDepth() const;
 
     std::vector<PObj::CPtr<CRenderedParagraph>> paragraphs;
     // Queues a change for the next layout and tells the renderer.
@@ -917,6 +957,7 @@ private:
     PObj::CRect placed;
     CFramePtr frame = std::make_shared<CTextFrame>();
     bool whole = true;
+    bool fit = false;  // the last whole layout fitted the paragraphs to the block's lines
 };
 
 bool CRenderedParagraph::IsReadOnly() const
@@ -2698,11 +2739,15 @@ void CRenderedText::frameBefore(CLayoutInput& in)
     in.Width = frame->Along;
 }
 
-void CRenderedText::frameAfter(int bottom)
+int CRenderedText::blockDepth() const
 {
     const bool vertical = frame->Direction == RTD_TopToBottom || frame->Direction == RTD_BottomToTop;
-    const int area = placed.IsRectEmpty() ? 0 : (vertical ? placed.Width() : placed.Height());
-    frame->Across = std::max(bottom, area);
+    return placed.IsRectEmpty() ? 0 : (vertical ? placed.Width() : placed.Height());
+}
+
+void CRenderedText::frameAfter(int bottom)
+{
+    frame->Across = std::max(bottom, blockDepth());
 }
 
 void CRenderedText::LayoutAll()
@@ -2714,12 +2759,53 @@ void CRenderedText::LayoutAll()
     waiting.clear();
     CLayoutInput in = input();
     frameBefore(in);
-    int top = 0;
-    for (auto& paragraph : paragraphs) {
-        paragraph->Layout(in, frame, top);
-        top = paragraph->v1;
+    // Lays the paragraphs out one below the other; fitting, it gives up (answering -1) at a line that
+    // starts below the block, which no fitting of the rest brings back.
+    auto layOut = [&] {
+        int top = 0;
+        for (auto& paragraph : paragraphs) {
+            paragraph->Layout(in, frame, top);
+            top = paragraph->v1;
+            if (in.Fit && !paragraph->lines.empty() && paragraph->lines.back()->v0 >= blockDepth())
+                return -1;
+        }
+        return top;
+    };
+    int bottom = layOut();
+    // Keeping the page's blocks, a line that starts below its block is clipped away: a text with
+    // such lines is set again with its paragraphs fitted to their lines, and kept so when that brings
+    // every line into the block. Fitting saves a paragraph about a line (one more for each FitSlack
+    // lines it has): a text with more lines below its block keeps its size untried.
+    size_t lines = 0, below = 0;
+    for (auto& paragraph : paragraphs)
+        for (auto& line : paragraph->lines) {
+            lines++;
+            below += line->v0 >= blockDepth() ? 1 : 0;
+        }
+    fit = false;
+    if ((renderer->Settings()->flags & IRendererSettings::RF_Exact) != 0 && blockDepth() > 0 && below > 0 &&
+        below <= paragraphs.size() + lines / FitSlack) {
+        struct CSet {
+            std::vector<PObj::CPtr<CRenderedLine>> Lines;
+            int V0, V1;
+        };
+        std::vector<CSet> plain;
+        for (auto& paragraph : paragraphs)
+            plain.push_back(CSet{paragraph->lines, paragraph->v0, paragraph->v1});
+        in.Fit = true;
+        const int fitted = layOut();
+        if (fitted >= 0) {
+            fit = true;
+            bottom = fitted;
+        } else {
+            for (size_t i = 0; i < paragraphs.size(); i++) {
+                paragraphs[i]->lines = plain[i].Lines;
+                paragraphs[i]->v0 = plain[i].V0;
+                paragraphs[i]->v1 = plain[i].V1;
+            }
+        }
     }
-    frameAfter(top);
+    frameAfter(bottom);
 }
 
 void CRenderedText::locate(int position, int& paragraph, int& offset) const
@@ -3043,6 +3129,7 @@ PObj::CRect CRenderedText::layoutChanges(const std::vector<CChange>& changes)
     const int oldBottom = oldFrame.Across;
     CLayoutInput in = input();
     frameBefore(in);
+    in.Fit = fit;
     int top = 0;
     for (size_t i = 0; i < paragraphs.size(); i++) {
         CRenderedParagraph* paragraph = paragraphs[i].Ptr();

@@ -63,7 +63,8 @@ TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
     ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
     const std::wstring text = EditorTesting::Wide(paragraph->Paragraph()->GetText());
     // The page's face sets the words a hair wider than their ink, which is the block's width: the
-    // last word may wrap; the misspelt words and the "p" stay on the first line, the block's own.
+    // line is set a little smaller rather than wrapped; the misspelt words and the "p" stand on it.
+    ASSERT_EQ(1, paragraph->GetLinesCount()) << "the line is wrapped";
     PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = paragraph->GetLine(0);
     ASSERT_GT(rendered->GetFirst() + rendered->GetCount(), static_cast<int>(text.find(L"parcels")) + 7) << "the line is wrapped early";
 
@@ -91,6 +92,70 @@ TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
     EXPECT_GT(Count(canvas, PObj::CRect(descender.left, base + 2, descender.right, descender.bottom), IsDark), 4)
         << "the descender of the p";
     system->Delete();
+}
+
+// A block is as wide as its lines' ink, which the editor's face sets a hair wider: in the page view
+// every word of the block is still drawn inside it (none wraps onto a line below the block, which
+// the block's clip would hide), and no line passes its right edge.
+TEST(EditorReadPageDrawing, ABlockAsWideAsItsInkShowsEveryWord)
+{
+    struct CCase {
+        const char* Text;
+        const char* Font;
+        int Width;  // page pixels the text is wrapped to
+    };
+    const CCase cases[] = {
+        {"We recieve mail, we recieve parcels.", "DejaVu Serif", 1040},
+        {"Letters come by post, parcels by van.", "DejaVu Sans", 1040},
+        {"Ships bring grain from the south and timber from the north to every port of the coast.", "DejaVu Serif", 900},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        PageGenerator::CPage sheet;
+        sheet.Height = 800;
+        PageGenerator::CText line;
+        line.Left = 100, line.Top = 200, line.Width = c.Width;
+        line.Text = c.Text;
+        line.Font = c.Font;
+        sheet.Texts = {line};
+        auto read = EditorPageTesting::ReadSheet(sheet);
+        ASSERT_NE(nullptr, read);
+        EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+        CRenderSystemX* system = shown.System.get();
+        system->ScaleSystem()->SetScale(HalfScale);
+        std::vector<CEditorTextOrBarcodeBlock*> blocks;
+        Collect(system->Tree(), blocks);
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(system->Tree(), paragraphs);
+        CEditorParagraph* paragraph = nullptr;
+        for (CEditorParagraph* p : paragraphs)
+            if (EditorTesting::Wide(p->Paragraph()->GetText()).find(L"parcels") != std::wstring::npos ||
+                EditorTesting::Wide(p->Paragraph()->GetText()).find(L"coast") != std::wstring::npos)
+                paragraph = p;
+        ASSERT_NE(nullptr, paragraph) << "the engine did not read the text";
+        CEditorTextOrBarcodeBlock* block = nullptr;
+        for (CEditorTextOrBarcodeBlock* b : blocks)
+            if (b->GetRenderedRect().PtInRect(paragraph->GetLine(0)->GetRect().TopLeft()))
+                block = b;
+        ASSERT_NE(nullptr, block);
+        const PObj::CRect area = block->GetRenderedRect();
+        for (int i = 0; i < paragraph->GetLinesCount(); i++) {
+            const PObj::CRect r = paragraph->GetLine(i)->GetRect();
+            EXPECT_LE(r.bottom, area.bottom) << "line " << i << " stands below its block";
+            EXPECT_LE(r.right, area.right) << "line " << i << " passes the block's right edge";
+        }
+
+        CCanvas canvas(620, 400);
+        system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+        // The ink of the paragraph's last word, where its line stands.
+        const std::wstring text = EditorTesting::Wide(paragraph->Paragraph()->GetText());
+        const size_t end = text.find_last_not_of(L" .\n\r\u2029") + 1, start = text.find_last_of(L' ', end - 1) + 1;
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> last = paragraph->GetLine(paragraph->GetLinesCount() - 1);
+        const PObj::CRect word = system->ScaleSystem()->RenderToVisible(
+            CEditorParagraph::RunRect(last, int(start), int(end - start)));
+        EXPECT_GT(Count(canvas, word, IsDark), 20) << "the last word is not drawn";
+        system->Delete();
+    }
 }
 
 // A barcode read by zbar is a block of its own: shown with its decoded text, recognised, and never
