@@ -333,7 +333,9 @@ TEST_F(PelmarkPageView, AZoomedPageShowsItsSerifTypeAndScrollsToItsRightEdge)
 
     // Shift and the wheel: up goes back to the page's left part, down to its right edge again.
     Xdo({"mousemove", "--sync", std::to_string(paneX), std::to_string(paneY)});
-    for (const auto& [button, right] : {std::pair<const char*, bool>{"4", false}, {"5", true}}) {
+    for (const auto& wheel : {std::pair<const char*, bool>{"4", false}, {"5", true}}) {
+        const char* button = wheel.first;
+        const bool right = wheel.second;
         SCOPED_TRACE(right ? "shift and wheel down" : "shift and wheel up");
         Xdo({"keydown", "shift"});
         for (int notch = 0; notch < 20; notch++)
