@@ -383,6 +383,65 @@ TEST_F(AddImages, CancellingKeepsThePagesMade)
     EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
 }
 
+// A PDF whose pages each have a width of their own: 1 inch plus a tenth for each page before.
+void WritePdfOfWidths(const std::string& path, int pages)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 72, 144);
+    cairo_t* context = cairo_create(surface);
+    for (int page = 0; page < pages; page++) {
+        cairo_pdf_surface_set_size(surface, 72 + 7.2 * page, 144);
+        cairo_rectangle(context, 10, 10, 20, 20);
+        cairo_fill(context);
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
+// Pages rendered several at once still come in the file's order, each with its own image, and a
+// cancel keeps the pages added before it.
+TEST_F(AddImages, PdfPagesComeInTheirOrder)
+{
+    WriteInputs();
+    const int pages = 11;
+    WritePdfOfWidths(PathOf("f.pdf"), pages);
+    const struct {
+        const char* name;
+        int cancelAfter;
+        int kept;
+    } cases[] = {{"whole file", -1, pages}, {"cancelled", 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBatchPagesArray all;
+        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
+            all.Add(batch->GetPages()->GetItem(i));
+        batch->GetPages()->DeletePages(all);
+        batch->GetPages()->Commit();
+        callbacks = CRecordingCallbacks();
+        callbacks.cancelAfterPages = c.cancelAfter;
+        Add({"f.pdf", "a.png"});
+        std::vector<std::string> sources, progress;
+        for (int i = 0; i < c.kept; i++) {
+            sources.push_back(std::to_string(i + 1) + " f.pdf#" + std::to_string(i));
+            progress.push_back(std::to_string(i + 1) + "/" + std::to_string(pages) + " of 1/2");
+        }
+        if (c.cancelAfter < 0) {
+            sources.push_back(std::to_string(pages + 1) + " a.png#0");
+            progress.push_back("1/1 of 2/2");
+        }
+        EXPECT_EQ(sources, Sources());
+        EXPECT_EQ(progress, callbacks.progress);
+        EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
+        EXPECT_TRUE(callbacks.errors.empty());
+        ASSERT_EQ(static_cast<int>(sources.size()), added.Size());
+        for (int i = 0; i < c.kept; i++) {
+            const CPageImage image = ImageOf(added[i]);
+            EXPECT_EQ(300 + 30 * i, image.width) << "page " << i;
+            EXPECT_EQ(600, image.height) << "page " << i;
+        }
+    }
+}
+
 // The PNG file of the batch's only page.
 Pix* OnlyPageFile(const std::string& root)
 {
