@@ -146,12 +146,19 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
 // taken as it stands.
 constexpr int FilesAhead = 3;
 
-// How many pages of a PDF file are rendered at once: each holds a page's pixels, and a page may
-// take a quarter of the memory the process may use.
-int PdfPagesAtOnce()
+// How many pages of a PDF file are rendered at once: one a core, eight at most, and no more than
+// half the memory the process may use holds (a page may take a quarter of it), judged by the
+// largest of the first pages.
+int PdfPagesAtOnce(const CPdfInput& pdf, const std::vector<int>& chosen)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
+    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    int64_t largest = 1;
+    for (size_t k = 0; k < chosen.size() && k < static_cast<size_t>(cores); k++) {
+        int64_t width = 0, height = 0;
+        if (pdf.PageSize(chosen[k], kPdfResolution, width, height))
+            largest = std::max(largest, PageWorkingBytes(width, height));
+    }
+    return static_cast<int>(std::clamp<int64_t>(2 * PageMemoryLimit() / largest, 1, cores));
 }
 
 // Copies of an unlocked PDF file, one for each thread rendering its pages: a Poppler document is
@@ -557,12 +564,13 @@ private:
         if (count <= 0)
             PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
         const std::vector<int> chosen = pagesToOpen(count, password);
+        const int atOnce = PdfPagesAtOnce(*pdf, chosen);
         // The pages are rendered several at once, each thread on a copy of the file of its own.
         CPdfCopies copies(bytes, path, password, std::move(pdf));
         // A page with text of its own keeps it (and its content, alone as a PDF of its own) and is
         // not read again; the user hears of it once for the file.
         std::vector<int> kept;
-        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, PdfPagesAtOnce(), [&](int index, CPreparedPage& page) {
+        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page) {
             std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
             CNewPageImage image{(*copy)->RenderPage(index)};
             if ((*copy)->HasOwnText(index))
