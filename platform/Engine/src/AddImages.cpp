@@ -3,18 +3,22 @@
 #include "AddImages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <leptonica/allheaders.h>
 
 #include "ImageOperations.h"
 #include "PdfInput.h"
+#include "PngDecode.h"
 #include "Wemu/Gdi.h"
 
 namespace EngineImpl {
@@ -142,6 +146,76 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
 // taken as it stands.
 constexpr int FilesAhead = 3;
 
+// How many pages of a PDF file are rendered at once: one a core, eight at most, and no more than
+// half the memory the process may use holds (a page may take a quarter of it), judged by the
+// largest of the first pages.
+int PdfPagesAtOnce(const CPdfInput& pdf, const std::vector<int>& chosen)
+{
+    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    int64_t largest = 1;
+    for (size_t k = 0; k < chosen.size() && k < static_cast<size_t>(cores); k++) {
+        int64_t width = 0, height = 0;
+        if (pdf.PageSize(chosen[k], kPdfResolution, width, height))
+            largest = std::max(largest, PageWorkingBytes(width, height));
+    }
+    return static_cast<int>(std::clamp<int64_t>(2 * PageMemoryLimit() / largest, 1, cores));
+}
+
+// Copies of an unlocked PDF file, one for each thread rendering its pages: a Poppler document is
+// used by one thread at a time. A copy is opened (and unlocked with the file's password) when no
+// copy is free.
+class CPdfCopies {
+public:
+    CPdfCopies(const CBytes& bytes, const PObj::CUnicodeString& name, const PObj::CUnicodeString& password,
+               std::unique_ptr<CPdfInput> first)
+        : bytes(bytes), name(name), password(password)
+    {
+        free.push_back(std::move(first));
+    }
+
+    // A copy for the caller alone, given back when the lease goes.
+    class CLease {
+    public:
+        CLease(CPdfCopies& copies, std::unique_ptr<CPdfInput> pdf) : copies(copies), pdf(std::move(pdf)) {}
+        ~CLease()
+        {
+            std::lock_guard<std::mutex> lock(copies.guard);
+            copies.free.push_back(std::move(pdf));
+        }
+        CLease(const CLease&) = delete;
+        CLease& operator=(const CLease&) = delete;
+        CPdfInput& operator*() const { return *pdf; }
+        CPdfInput* operator->() const { return pdf.get(); }
+
+    private:
+        CPdfCopies& copies;
+        std::unique_ptr<CPdfInput> pdf;
+    };
+
+    std::unique_ptr<CLease> Take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            if (!free.empty()) {
+                std::unique_ptr<CPdfInput> pdf = std::move(free.back());
+                free.pop_back();
+                return std::make_unique<CLease>(*this, std::move(pdf));
+            }
+        }
+        auto pdf = std::make_unique<CPdfInput>(bytes, name);
+        if (pdf->IsLocked() && !pdf->Unlock(password))
+            PObj::GenerateCheck(ERR_EN_WRONG_PASSWORD, name);
+        return std::make_unique<CLease>(*this, std::move(pdf));
+    }
+
+private:
+    const CBytes& bytes;
+    const PObj::CUnicodeString name;
+    const PObj::CUnicodeString password;
+    std::mutex guard;
+    std::vector<std::unique_ptr<CPdfInput>> free;
+};
+
 class CFileAdder {
 public:
     CFileAdder(bool photo, uint32_t preprocess, IProcessingCallback* callback, IBatchAddImagesCallback* addCallback,
@@ -240,25 +314,114 @@ private:
         for (size_t k = 0; k < chosen.size(); k++) {
             if (IsCancelled())
                 return false;
-            if (addCallback)
-                addCallback->ReportProcessingProgress(static_cast<int>(k) + 1, static_cast<int>(chosen.size()),
-                                                      fileIndex + 1, fileCount);
+            reportPage(k, chosen.size());
             CPreparedPage prepared;
-            prepared.Spec.Source.Kind = 1;  // a file
-            prepared.Spec.Source.Path = path;
-            prepared.Spec.Source.IndexInFile = chosen[k];
-            prepared.Spec.Source.FileFormat = format;
-            prepared.Spec.Preprocessing.IsPhoto = photo;
+            describe(prepared, chosen[k], format);
             whileLoopGoesOn([&] { prepare(prepared, decode(chosen[k], prepared.Spec)); });
-            PObj::CPtr<IBatchPage> page = add(prepared.Spec, prepared.Image);
-            if (page)
-                newPages.Add(page);
-            if (callback)
-                callback->ReportPercentage(
-                    static_cast<int>((fileIndex * 100 + (static_cast<int>(k) + 1) * 100 / static_cast<int>(chosen.size())) /
-                                     std::max(1, fileCount)));
+            addPrepared(prepared, k, chosen.size());
         }
         return true;
+    }
+
+    // As addPages, with several pages decoded at once on helper threads, each by a call of decode
+    // (which must bear being called on several threads at once) and each with a prepared page of
+    // its own to fill in (OwnContent points into it). The pages are added in their order, each as
+    // soon as it and the ones before it are ready, then told to added. When the adding stops (cancelled, an error) the
+    // pages not begun are not decoded, and the ones under way are waited for.
+    template <typename TDecode, typename TAdded>
+    bool addPagesAtOnce(const std::vector<int>& chosen, Image::TImageFileFormat format, int atOnce,
+                        TDecode&& decode, TAdded&& added)
+    {
+        struct CUnderWay {
+            std::unique_ptr<CPreparedPage> Page;
+            std::future<void> Done;
+        };
+        std::atomic<bool> stopped{false};
+        std::deque<CUnderWay> underWay;
+        // The pages under way are waited for however the adding ends; their errors go with them.
+        struct CWaitAll {
+            std::atomic<bool>& stopped;
+            std::deque<CUnderWay>& underWay;
+            ~CWaitAll()
+            {
+                stopped = true;
+                for (CUnderWay& page : underWay) {
+                    if (!page.Done.valid())
+                        continue;
+                    try {
+                        page.Done.get();
+                    } catch (PObj::CException* e) {
+                        e->Delete();
+                    } catch (...) {
+                    }
+                }
+            }
+        } waitAll{stopped, underWay};
+        size_t begun = 0;
+        auto begin = [&] {
+            CUnderWay next{std::make_unique<CPreparedPage>(), std::future<void>()};
+            describe(*next.Page, chosen[begun], format);
+            CPreparedPage* page = next.Page.get();
+            const int index = chosen[begun];
+            auto work = [this, page, index, &decode, &stopped] {
+                if (!stopped)
+                    prepare(*page, decode(index, *page));
+            };
+            try {
+                next.Done = std::async(std::launch::async, work);
+            } catch (const std::system_error&) {  // no thread to be had: decoded when its turn comes
+                next.Done = std::async(std::launch::deferred, work);
+            }
+            underWay.push_back(std::move(next));
+            begun++;
+        };
+        for (size_t k = 0; k < chosen.size(); k++) {
+            if (IsCancelled())
+                return false;
+            while (begun < chosen.size() && begun < k + static_cast<size_t>(std::max(1, atOnce)))
+                begin();
+            reportPage(k, chosen.size());
+            CUnderWay& first = underWay.front();
+            if (callback)
+                while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout)
+                    callback->PumpMessages();
+            first.Done.get();
+            std::unique_ptr<CPreparedPage> page = std::move(first.Page);
+            underWay.pop_front();
+            if (begun < chosen.size())
+                begin();  // decoded while this one is added
+            addPrepared(*page, k, chosen.size());
+            added(*page);
+        }
+        return true;
+    }
+
+    void reportPage(size_t k, size_t count)
+    {
+        if (addCallback)
+            addCallback->ReportProcessingProgress(static_cast<int>(k) + 1, static_cast<int>(count), fileIndex + 1,
+                                                  fileCount);
+    }
+
+    // A new page's description before its image is known.
+    struct CPreparedPage;
+    void describe(CPreparedPage& prepared, int indexInFile, Image::TImageFileFormat format) const
+    {
+        prepared.Spec.Source.Kind = 1;  // a file
+        prepared.Spec.Source.Path = path;
+        prepared.Spec.Source.IndexInFile = indexInFile;
+        prepared.Spec.Source.FileFormat = format;
+        prepared.Spec.Preprocessing.IsPhoto = photo;
+    }
+
+    void addPrepared(const CPreparedPage& prepared, size_t k, size_t count)
+    {
+        PObj::CPtr<IBatchPage> page = add(prepared.Spec, prepared.Image);
+        if (page)
+            newPages.Add(page);
+        if (callback)
+            callback->ReportPercentage(static_cast<int>(
+                (fileIndex * 100 + (static_cast<int>(k) + 1) * 100 / static_cast<int>(count)) / std::max(1, fileCount)));
     }
 
     // A page's image as the adder takes it: inverted when the settings say so, and encoded as the
@@ -267,8 +430,9 @@ private:
         CNewPageSpec Spec;
         CNewPageImage Image;
         CBytes Encoded;
+        CBytes OwnContent;  // a PDF page's, where it keeps its own text
     };
-    void prepare(CPreparedPage& prepared, CNewPageImage image)
+    void prepare(CPreparedPage& prepared, CNewPageImage image) const
     {
         if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
             Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
@@ -282,7 +446,7 @@ private:
             prepared.Spec.Height = pixGetHeight(pix);
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
-            prepared.Encoded = EncodePng(*image.Pixels);
+            prepared.Encoded = EncodePngQuickly(*image.Pixels);
             image.Pixels.reset();
             image.Png = &prepared.Encoded;
         }
@@ -383,34 +547,40 @@ private:
 
     bool addPdf(CBytes bytes)
     {
-        CPdfInput pdf(std::move(bytes), path);
+        auto pdf = std::make_unique<CPdfInput>(bytes, path);
         PObj::CUnicodeString password;
-        if (pdf.IsLocked()) {
+        if (pdf->IsLocked()) {
             // The user is asked again after a wrong password, three times at most.
             bool opened = false;
             for (int attempt = 0; attempt < 3 && !opened; attempt++) {
                 if (!addCallback || !addCallback->RequestPasswordCallback(path, password, attempt > 0))
                     break;
-                opened = pdf.Unlock(password);
+                opened = pdf->Unlock(password);
             }
             if (!opened)
                 PObj::GenerateCheck(ERR_EN_WRONG_PASSWORD, path);
         }
-        const int count = pdf.PageCount();
+        const int count = pdf->PageCount();
         if (count <= 0)
             PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
+        const std::vector<int> chosen = pagesToOpen(count, password);
+        const int atOnce = PdfPagesAtOnce(*pdf, chosen);
+        // The pages are rendered several at once, each thread on a copy of the file of its own.
+        CPdfCopies copies(bytes, path, password, std::move(pdf));
         // A page with text of its own keeps it (and its content, alone as a PDF of its own) and is
         // not read again; the user hears of it once for the file.
-        CBytes own;
         std::vector<int> kept;
-        const bool added = addPages(pagesToOpen(count, password), Image::IFF_PDF, [&](int index, CNewPageSpec&) {
-            CNewPageImage image{pdf.RenderPage(index)};
-            own = pdf.HasOwnText(index) ? pdf.PageAlone(index) : CBytes();
-            if (!own.empty()) {
-                image.OwnContent = &own;
-                kept.push_back(index + 1);
-            }
+        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page) {
+            std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
+            CNewPageImage image{(*copy)->RenderPage(index)};
+            if ((*copy)->HasOwnText(index))
+                page.OwnContent = (*copy)->PageAlone(index);
+            if (!page.OwnContent.empty())
+                image.OwnContent = &page.OwnContent;
             return image;
+        }, [&](const CPreparedPage& page) {
+            if (page.Image.OwnContent)
+                kept.push_back(page.Spec.Source.IndexInFile + 1);
         });
         if (!kept.empty())
             std::fprintf(stderr, "%s: %s\n", PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr(), KeptPagesText(kept).c_str());

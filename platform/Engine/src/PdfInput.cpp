@@ -93,6 +93,33 @@ int CPdfInput::PageCount() const
     return document->pages();
 }
 
+namespace {
+
+// The page's size in pixels at the resolution, as it is rendered (turned pages turned); false when
+// it is not within the pixel limit.
+bool SizeOf(poppler::page& page, int resolution, int64_t& width, int64_t& height)
+{
+    const poppler::rectf box = page.page_rect();
+    double w = std::ceil(box.width() * resolution / 72.0), h = std::ceil(box.height() * resolution / 72.0);
+    if (page.orientation() == poppler::page::landscape || page.orientation() == poppler::page::seascape)
+        std::swap(w, h);
+    if (!(w >= 1 && h >= 1))
+        return false;
+    width = static_cast<int64_t>(std::min(w, 1e9));
+    height = static_cast<int64_t>(std::min(h, 1e9));
+    return IsImageSizeAllowed(width, height);
+}
+
+}  // namespace
+
+bool CPdfInput::PageSize(int index, int resolution, int64_t& width, int64_t& height) const
+{
+    if (index < 0 || index >= PageCount())
+        return false;
+    std::unique_ptr<poppler::page> page(document->create_page(index));
+    return page && SizeOf(*page, resolution, width, height);
+}
+
 CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
 {
     if (index < 0 || index >= PageCount()) {
@@ -102,12 +129,8 @@ CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
     std::unique_ptr<poppler::page> page(document->create_page(index));
     if (!page)
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
-    const poppler::rectf box = page->page_rect();
-    double width = std::ceil(box.width() * resolution / 72.0), height = std::ceil(box.height() * resolution / 72.0);
-    if (page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape)
-        std::swap(width, height);
-    if (!(width >= 1 && height >= 1) || !IsImageSizeAllowed(static_cast<int64_t>(std::min(width, 1e9)),
-                                                             static_cast<int64_t>(std::min(height, 1e9))))
+    int64_t width = 0, height = 0;
+    if (!SizeOf(*page, resolution, width, height))
         PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
     poppler::page_renderer renderer;
     renderer.set_paper_color(0xFFFFFFFF);

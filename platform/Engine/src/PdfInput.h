@@ -39,6 +39,9 @@ public:
     // before it is rendered: a page above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE, a page
     // that does not render ERR_EN_BAD_IMAGE_FILE.
     CPixelsPtr RenderPage(int index, int resolution = kPdfResolution) const;
+    // The size in pixels the page (0-based) is rendered at; false when it cannot be read or is
+    // above the pixel limit.
+    bool PageSize(int index, int resolution, int64_t& width, int64_t& height) const;
     // Whether the page (0-based) holds text of its own that the page can keep: words, on a page
     // that is not turned, in a file without a password.
     bool HasOwnText(int index) const;

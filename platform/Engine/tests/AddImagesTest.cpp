@@ -82,9 +82,17 @@ public:
 class CAddedSink : public IBatchPagesNotification {
 public:
     void NotifyBatchPagesDeleted(const CBatchPagesArray&) override {}
-    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override { added.push_back(pages.Size()); }
+    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override
+    {
+        added.push_back(pages.Size());
+        if (progress)
+            heardAt.push_back(static_cast<int>(progress->size()));
+    }
     void NotifyBatchPagesChanged(const CBatchPagesArray&) override {}
     std::vector<int> added;
+    // How many pages the progress had reported each time the sink heard, when it is watched.
+    const std::vector<std::string>* progress = nullptr;
+    std::vector<int> heardAt;
 };
 
 // What a page's image says of itself.
@@ -223,7 +231,7 @@ TEST_F(AddImages, FilesGivePagesInOrderNarrowedByTheCaller)
     ASSERT_EQ(6, added.Size());
     EXPECT_EQ(1, added[0]->GetNumber());
     EXPECT_EQ(6, added[5]->GetNumber());
-    EXPECT_EQ(std::vector<int>{6}, sink.added);  // the sinks hear once
+    EXPECT_EQ(std::vector<int>(6, 1), sink.added);  // the sinks hear of each page as it comes
     EXPECT_EQ((std::vector<std::string>{"a.png:0", "b.tif:012", "c.jpg:0", "d.pdf:01"}), callbacks.pagesOffered);
     EXPECT_EQ((std::vector<std::string>{"1/1 of 1/4", "1/2 of 2/4", "2/2 of 2/4", "1/1 of 3/4", "1/2 of 4/4", "2/2 of 4/4"}),
               callbacks.progress);
@@ -259,7 +267,7 @@ TEST_F(AddImages, PagesGoBeforeTheGivenPageAsPhotos)
     Add({"a.png", "c.jpg"}, second, true);
     EXPECT_EQ((std::vector<std::string>{"1 -#0", "2 a.png#0", "3 c.jpg#0", "4 -#0"}), Sources());
     EXPECT_EQ(4, second->GetNumber());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     EXPECT_EQ(1, ImageOf(added[0]).photo);
     EXPECT_EQ(1, ImageOf(added[1]).photo);
 }
@@ -354,7 +362,7 @@ TEST_F(AddImages, BadFilesAreReportedAndTheOthersAdded)
                                         "missing.png", "broken.pdf", "giant.pdf"}),
               callbacks.errors);
     EXPECT_EQ((std::vector<std::string>{"1 a.png#0", "2 c.jpg#0"}), Sources());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     for (const std::string& text : callbacks.errorTexts)
         EXPECT_FALSE(text.empty());
     ASSERT_EQ(9u, callbacks.errorTexts.size());
@@ -379,8 +387,74 @@ TEST_F(AddImages, CancellingKeepsThePagesMade)
     callbacks.cancelAfterPages = 2;
     Add({"b.tif", "a.png"});
     EXPECT_EQ((std::vector<std::string>{"1 b.tif#0", "2 b.tif#1"}), Sources());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
+}
+
+// A PDF whose pages each have a width of their own: 1 inch plus a tenth for each page before.
+void WritePdfOfWidths(const std::string& path, int pages)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 72, 144);
+    cairo_t* context = cairo_create(surface);
+    for (int page = 0; page < pages; page++) {
+        cairo_pdf_surface_set_size(surface, 72 + 7.2 * page, 144);
+        cairo_rectangle(context, 10, 10, 20, 20);
+        cairo_fill(context);
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
+// Pages rendered several at once still come in the file's order, each with its own image, each
+// told to the sinks before the next is read; a cancel keeps the pages added before it.
+TEST_F(AddImages, PdfPagesComeInTheirOrder)
+{
+    WriteInputs();
+    const int pages = 11;
+    WritePdfOfWidths(PathOf("f.pdf"), pages);
+    const struct {
+        const char* name;
+        int cancelAfter;
+        int kept;
+    } cases[] = {{"whole file", -1, pages}, {"cancelled", 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBatchPagesArray all;
+        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
+            all.Add(batch->GetPages()->GetItem(i));
+        batch->GetPages()->DeletePages(all);
+        batch->GetPages()->Commit();
+        callbacks = CRecordingCallbacks();
+        callbacks.cancelAfterPages = c.cancelAfter;
+        sink.progress = &callbacks.progress;
+        sink.heardAt.clear();
+        Add({"f.pdf", "a.png"});
+        sink.progress = nullptr;
+        std::vector<std::string> sources, progress;
+        for (int i = 0; i < c.kept; i++) {
+            sources.push_back(std::to_string(i + 1) + " f.pdf#" + std::to_string(i));
+            progress.push_back(std::to_string(i + 1) + "/" + std::to_string(pages) + " of 1/2");
+        }
+        if (c.cancelAfter < 0) {
+            sources.push_back(std::to_string(pages + 1) + " a.png#0");
+            progress.push_back("1/1 of 2/2");
+        }
+        EXPECT_EQ(sources, Sources());
+        EXPECT_EQ(progress, callbacks.progress);
+        std::vector<int> heardAt;
+        for (size_t i = 0; i < sources.size(); i++)
+            heardAt.push_back(static_cast<int>(i) + 1);
+        EXPECT_EQ(heardAt, sink.heardAt);
+        EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
+        EXPECT_TRUE(callbacks.errors.empty());
+        ASSERT_EQ(static_cast<int>(sources.size()), added.Size());
+        for (int i = 0; i < c.kept; i++) {
+            const CPageImage image = ImageOf(added[i]);
+            EXPECT_EQ(300 + 30 * i, image.width) << "page " << i;
+            EXPECT_EQ(600, image.height) << "page " << i;
+        }
+    }
 }
 
 // The PNG file of the batch's only page.
