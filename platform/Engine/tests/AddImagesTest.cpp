@@ -199,6 +199,16 @@ protected:
         added.DeleteAll();
         batch->GetProcessor()->AddImages(paths, photo, &callbacks, &callbacks, before, added);
     }
+    // The document emptied and the callbacks' records cleared, for the next case of a table.
+    void StartAgain()
+    {
+        CBatchPagesArray all;
+        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
+            all.Add(batch->GetPages()->GetItem(i));
+        batch->GetPages()->DeletePages(all);
+        batch->GetPages()->Commit();
+        callbacks = CRecordingCallbacks();
+    }
     std::vector<std::string> Sources() const
     {
         std::vector<std::string> sources;
@@ -290,12 +300,7 @@ TEST_F(AddImages, AnEncryptedPdfAsksForItsPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CBatchPagesArray all;
-        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
-            all.Add(batch->GetPages()->GetItem(i));
-        batch->GetPages()->DeletePages(all);
-        batch->GetPages()->Commit();
-        callbacks = CRecordingCallbacks();
+        StartAgain();
         callbacks.givenPassword = c.password;
         callbacks.answerPassword = c.answer;
         Add({"e.pdf", "a.png", "c.jpg"});
@@ -420,12 +425,7 @@ TEST_F(AddImages, PdfPagesComeInTheirOrder)
     } cases[] = {{"whole file", -1, pages}, {"cancelled", 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CBatchPagesArray all;
-        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
-            all.Add(batch->GetPages()->GetItem(i));
-        batch->GetPages()->DeletePages(all);
-        batch->GetPages()->Commit();
-        callbacks = CRecordingCallbacks();
+        StartAgain();
         callbacks.cancelAfterPages = c.cancelAfter;
         sink.progress = &callbacks.progress;
         sink.heardAt.clear();
