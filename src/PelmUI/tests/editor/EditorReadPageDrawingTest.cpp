@@ -3,7 +3,9 @@
 // hidden running titles on screen and in print.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "EditorGolden.h"
 #include "EditorTesting.h"
@@ -32,34 +34,58 @@ int Count(const CCanvas& canvas, const PObj::CRect& r, bool (*accept)(uint32_t))
 bool IsRed(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; }
 bool IsDark(uint32_t rgb) { return ((rgb >> 16) & 0xFF) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80; }
 
+// A sheet of one line of text in the given face, wrapped to the given width, read by the engine
+// and shown by the editor at half scale (Read is null when the engine read nothing).
+struct CShownLine {
+    std::unique_ptr<EditorPageTesting::CSheetRead> Read;
+    EditorTesting::CShownPage Shown;
+};
+
+CShownLine ShowLine(const char* text, int width, const char* font = "DejaVu Serif")
+{
+    PageGenerator::CPage sheet;
+    sheet.Height = 800;
+    PageGenerator::CText line;
+    line.Left = 100, line.Top = 200, line.Width = width;
+    line.Text = text;
+    line.Font = font;
+    sheet.Texts = {line};
+    CShownLine shown;
+    shown.Read = EditorPageTesting::ReadSheet(sheet);
+    if (shown.Read == nullptr)
+        return shown;
+    shown.Shown = EditorTesting::ShowRead(shown.Read->Page(), 2);
+    shown.Shown.System->ScaleSystem()->SetScale(HalfScale);
+    return shown;
+}
+
+// The shown paragraph whose text holds the word (the last such; null if none).
+CEditorParagraph* ParagraphWith(CRenderSystemX* system, const wchar_t* word)
+{
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    CEditorParagraph* found = nullptr;
+    for (CEditorParagraph* p : paragraphs)
+        if (EditorTesting::Wide(p->Paragraph()->GetText()).find(word) != std::wstring::npos)
+            found = p;
+    return found;
+}
+
 }  // namespace
 
 // The block's clip holds its lines whole: the waves under both misspelt words and the descender of
 // the "p" below them are drawn.
 TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
 {
-    PageGenerator::CPage sheet;
-    sheet.Height = 800;
-    PageGenerator::CText line;
-    line.Left = 100, line.Top = 200, line.Width = 1040;
-    line.Text = "We recieve parcels, we recieve mail.";
-    sheet.Texts = {line};
-    auto read = EditorPageTesting::ReadSheet(sheet);
-    ASSERT_NE(nullptr, read);
-    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
-    CRenderSystemX* system = shown.System.get();
-    system->ScaleSystem()->SetScale(HalfScale);
+    CShownLine shown = ShowLine("We recieve parcels, we recieve mail.", 1040);
+    ASSERT_NE(nullptr, shown.Read);
+    CRenderSystemX* system = shown.Shown.System.get();
     system->SetLanguageDatabase(EngineTesting::CreateLanguageDatabase());
-    system->SetSpellSettings(shown.Settings);
-    shown.Settings->SetShowCheckSpelling(true);
+    system->SetSpellSettings(shown.Shown.Settings);
+    shown.Shown.Settings->SetShowCheckSpelling(true);
     while (system->IdleCheckSpelling()) {
     }
-    std::vector<CEditorParagraph*> paragraphs;
-    Collect(system->Tree(), paragraphs);
-    CEditorParagraph* paragraph = nullptr;
-    for (CEditorParagraph* p : paragraphs)
-        if (EditorTesting::Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
-            paragraph = p;
+    CEditorParagraph* paragraph = ParagraphWith(system, L"recieve");
     ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
     const std::wstring text = EditorTesting::Wide(paragraph->Paragraph()->GetText());
     // The page's face sets the words a hair wider than their ink, which is the block's width: the
@@ -111,27 +137,14 @@ TEST(EditorReadPageDrawing, ABlockAsWideAsItsInkShowsEveryWord)
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.Text);
-        PageGenerator::CPage sheet;
-        sheet.Height = 800;
-        PageGenerator::CText line;
-        line.Left = 100, line.Top = 200, line.Width = c.Width;
-        line.Text = c.Text;
-        line.Font = c.Font;
-        sheet.Texts = {line};
-        auto read = EditorPageTesting::ReadSheet(sheet);
-        ASSERT_NE(nullptr, read);
-        EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
-        CRenderSystemX* system = shown.System.get();
-        system->ScaleSystem()->SetScale(HalfScale);
+        CShownLine shown = ShowLine(c.Text, c.Width, c.Font);
+        ASSERT_NE(nullptr, shown.Read);
+        CRenderSystemX* system = shown.Shown.System.get();
         std::vector<CEditorTextOrBarcodeBlock*> blocks;
         Collect(system->Tree(), blocks);
-        std::vector<CEditorParagraph*> paragraphs;
-        Collect(system->Tree(), paragraphs);
-        CEditorParagraph* paragraph = nullptr;
-        for (CEditorParagraph* p : paragraphs)
-            if (EditorTesting::Wide(p->Paragraph()->GetText()).find(L"parcels") != std::wstring::npos ||
-                EditorTesting::Wide(p->Paragraph()->GetText()).find(L"coast") != std::wstring::npos)
-                paragraph = p;
+        CEditorParagraph* paragraph = ParagraphWith(system, L"parcels");
+        if (paragraph == nullptr)
+            paragraph = ParagraphWith(system, L"coast");
         ASSERT_NE(nullptr, paragraph) << "the engine did not read the text";
         CEditorTextOrBarcodeBlock* block = nullptr;
         for (CEditorTextOrBarcodeBlock* b : blocks)
