@@ -2,6 +2,7 @@
 #include "ReadingLook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -101,6 +102,35 @@ double FootSpread(Pix* pix, const EngineTesseract::CBox& box)
     return stem > 0 ? *std::max_element(feet.begin(), feet.end()) / stem : 0;
 }
 
+// A letter or digit whose ink stands about the middle of its advance in a monospaced face.
+bool IsCellLetter(const std::string& s)
+{
+    return s.size() == 1 && std::isalnum(static_cast<unsigned char>(s[0])) != 0 && std::strchr("fjrt1", s[0]) == nullptr;
+}
+
+// Whether the letters stand on a fixed pitch: in a monospaced face the middles of the letters
+// next to each other in a word lie one advance apart whatever the letters, where a proportional
+// face sets an "il" far closer than an "mw". Not told below a few dozen pairs.
+bool FixedPitch(const EngineTesseract::CParagraph& paragraph)
+{
+    std::vector<double> steps;
+    for (const EngineTesseract::CLine& line : paragraph.Lines)
+        for (const EngineTesseract::CWord& word : line.Words)
+            for (size_t i = 1; i < word.Symbols.size(); i++) {
+                const EngineTesseract::CSymbol& a = word.Symbols[i - 1];
+                const EngineTesseract::CSymbol& b = word.Symbols[i];
+                if (IsCellLetter(a.Utf8) && IsCellLetter(b.Utf8))
+                    steps.push_back((b.Box.Left + b.Box.Right - a.Box.Left - a.Box.Right) / 2.0);
+            }
+    if (steps.size() < 24)
+        return false;
+    const double step = Median(steps);
+    if (step <= 0)
+        return false;
+    const auto onPitch = std::count_if(steps.begin(), steps.end(), [&](double s) { return std::fabs(s - step) <= 0.15 * step; });
+    return static_cast<double>(onPitch) >= 0.85 * static_cast<double>(steps.size());
+}
+
 EngineTesseract::CBox LineBox(const EngineTesseract::CLine& line)
 {
     EngineTesseract::CBox box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
@@ -163,8 +193,11 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
         if (stems.size() >= 4)
             look.Bold = Median(stems) > 0.125 * size;
     }
-    // Serif or sans where a few letters tell it; between the two, not told.
-    if (feet.size() >= 4) {
+    // Monospaced where the letters keep a pitch (such faces foot their "i" and "l" whether serif or
+    // not); else serif or sans where a few letters tell it; between the two, not told.
+    if (FixedPitch(paragraph)) {
+        look.Family = IFontFormatting::FamilyMonospace;
+    } else if (feet.size() >= 4) {
         const double spread = Median(feet);
         if (spread > 1.6)
             look.Family = IFontFormatting::FamilySerif;

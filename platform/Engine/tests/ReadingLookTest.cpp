@@ -213,8 +213,9 @@ TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
 }
 
 // The kind of face of each paragraph: serif where the letters stand on feet, sans where their
-// stems end plain, in regular and bold type and at a small and an ordinary size.
-TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifOrSans)
+// stems end plain, monospaced where they keep a pitch, in regular and bold type and at a small and
+// an ordinary size.
+TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifSansOrMonospaced)
 {
     const struct {
         const char* font;
@@ -227,6 +228,8 @@ TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifOrSans)
         {"DejaVu Sans Bold", 14, IFontFormatting::FamilySans},
         {"DejaVu Serif", 9, IFontFormatting::FamilySerif},
         {"DejaVu Sans", 9, IFontFormatting::FamilySans},
+        {"DejaVu Sans Mono", 11, IFontFormatting::FamilyMonospace},
+        {"DejaVu Sans Mono Bold", 14, IFontFormatting::FamilyMonospace},
     };
     std::vector<PageGenerator::CText> texts;
     for (size_t i = 0; i < std::size(cases); i++) {
