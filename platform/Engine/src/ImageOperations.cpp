@@ -667,9 +667,11 @@ CPixelsPtr EvenlyLit(Pix* source)
     std::vector<float> overAcross(static_cast<size_t>(width)), factor(static_cast<size_t>(width));
     for (int x = 0; x < width; x++)
         overAcross[static_cast<size_t>(x)] = static_cast<float>(paperLevel / ProfileAt(across, x, cell));
-    // A colour page's grey (Leptonica's luminance) is taken a row at a time.
+    // A colour page's grey (Leptonica's luminance) is taken a row at a time; a grey page is read
+    // as it is.
+    const bool colour = pixGetDepth(source) == 32;
     CPixHolder grey;
-    if (pixGetDepth(source) != 32)
+    if (!colour && (pixGetDepth(source) != 8 || pixGetColormap(source)))
         grey.reset(Grey(source));
     Pix* in = grey ? grey.get() : source;
     const int wplIn = pixGetWpl(in);
@@ -682,7 +684,7 @@ CPixelsPtr EvenlyLit(Pix* source)
     int64_t brighter = 0;
     for (int y = 0; y < height; y++) {
         const l_uint32* lineIn = pixGetData(in) + static_cast<ptrdiff_t>(y) * wplIn;
-        if (grey) {
+        if (!colour) {
             for (int x = 0; x < width; x++)
                 row[static_cast<size_t>(x)] = static_cast<l_uint8>(GET_DATA_BYTE(lineIn, x));
         } else {
