@@ -553,17 +553,6 @@ CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps)
 
 namespace {
 
-// std::lround of a value not below 0 (halves away from zero), without a call for each pixel.
-inline long RoundedHalfUp(double value)
-{
-    long rounded = static_cast<long>(value + 0.5);
-    // The sum itself rounded up to the next whole number (a value just below a half); a whole
-    // number less a half is exact.
-    if (value < static_cast<double>(rounded) - 0.5)
-        rounded--;
-    return rounded;
-}
-
 // The median of the values (which it reorders); 0 for none.
 double PaperMedian(std::vector<double>& values)
 {
@@ -669,31 +658,63 @@ CPixelsPtr EvenlyLit(Pix* source)
         }
     if (brightest <= 0 || darkest >= 0.75 * brightest)
         return CPixelsPtr();
-    // Each pixel over the light that reached it: the paper white, the ink as dark as where the
-    // light was brightest.
-    CPixHolder grey(Grey(source));
-    std::vector<double> acrossAt(static_cast<size_t>(width)), downAt(static_cast<size_t>(height));
+    // Each pixel over the light that reached it: the paper at 250 where the light was brightest,
+    // the ink as dark as it was there. The grain and blocks a camera leaves on the paper spread it
+    // down to about 232: that spread is lifted to full white, so that the paper is one plain white
+    // and the ink keeps its depth (the reader's lines of plain white cost it far less work).
+    constexpr float paperLevel = 250.0f, paperWhite = 232.0f;
+    // 250 / max(1, light across times light down), as a factor for each pixel of a row.
+    std::vector<float> overAcross(static_cast<size_t>(width)), factor(static_cast<size_t>(width));
     for (int x = 0; x < width; x++)
-        acrossAt[static_cast<size_t>(x)] = ProfileAt(across, x, cell);
-    for (int y = 0; y < height; y++)
-        downAt[static_cast<size_t>(y)] = ProfileAt(down, y, cell);
+        overAcross[static_cast<size_t>(x)] = static_cast<float>(paperLevel / ProfileAt(across, x, cell));
+    // A colour page's grey (Leptonica's luminance) is taken a row at a time; a grey page is read
+    // as it is.
+    const bool colour = pixGetDepth(source) == 32;
+    CPixHolder grey;
+    if (!colour && (pixGetDepth(source) != 8 || pixGetColormap(source)))
+        grey.reset(Grey(source));
+    Pix* in = grey ? grey.get() : source;
+    const int wplIn = pixGetWpl(in);
+    std::vector<l_uint8> row(static_cast<size_t>(width));
     CPixHolder even(Made(pixCreate(width, height, 8)));
-    const int wplIn = pixGetWpl(grey.get()), wplOut = pixGetWpl(even.get());
-    const l_uint32* in = pixGetData(grey.get());
+    const int wplOut = pixGetWpl(even.get());
     l_uint32* out = pixGetData(even.get());
     // Pixels far brighter than the paper found are no ink on paper but light text on a dark
     // ground, which the division would wash out: such a page stays as it is.
     int64_t brighter = 0;
     for (int y = 0; y < height; y++) {
-        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
-        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
-        const double rowLight = downAt[static_cast<size_t>(y)];
-        for (int x = 0; x < width; x++) {
-            const double light = std::max(1.0, acrossAt[static_cast<size_t>(x)] * rowLight);
-            const long value = RoundedHalfUp(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
-            brighter += value > 330;
-            SET_DATA_BYTE(lineOut, x, static_cast<l_uint32>(std::clamp(value, 0L, 255L)));
+        const l_uint32* lineIn = pixGetData(in) + static_cast<ptrdiff_t>(y) * wplIn;
+        if (!colour) {
+            for (int x = 0; x < width; x++)
+                row[static_cast<size_t>(x)] = static_cast<l_uint8>(GET_DATA_BYTE(lineIn, x));
+        } else {
+            for (int x = 0; x < width; x++) {
+                const l_uint32 pixel = lineIn[x];
+                row[static_cast<size_t>(x)] = static_cast<l_uint8>(
+                    L_RED_WEIGHT * static_cast<l_float32>(pixel >> L_RED_SHIFT & 0xff) +
+                    L_GREEN_WEIGHT * static_cast<l_float32>(pixel >> L_GREEN_SHIFT & 0xff) +
+                    L_BLUE_WEIGHT * static_cast<l_float32>(pixel >> L_BLUE_SHIFT & 0xff) + 0.5f);
+            }
         }
+        const float overDown = static_cast<float>(1.0 / ProfileAt(down, y, cell));
+        for (int x = 0; x < width; x++)
+            factor[static_cast<size_t>(x)] = std::min(paperLevel, overAcross[static_cast<size_t>(x)] * overDown);
+        int brighterInRow = 0;
+        for (int x = 0; x < width; x++) {
+            const float level = static_cast<float>(row[static_cast<size_t>(x)]) * factor[static_cast<size_t>(x)];
+            brighterInRow += level > 330.0f;
+            row[static_cast<size_t>(x)] = static_cast<l_uint8>(std::min(255.0f, level * (255.0f / paperWhite) + 0.5f));
+        }
+        brighter += brighterInRow;
+        // Four pixels to a word, the first in its top byte.
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        int x = 0;
+        for (; x + 4 <= width; x += 4)
+            lineOut[x / 4] = static_cast<l_uint32>(row[static_cast<size_t>(x)]) << 24 |
+                             static_cast<l_uint32>(row[static_cast<size_t>(x) + 1]) << 16 |
+                             static_cast<l_uint32>(row[static_cast<size_t>(x) + 2]) << 8 | row[static_cast<size_t>(x) + 3];
+        for (; x < width; x++)
+            SET_DATA_BYTE(lineOut, x, row[static_cast<size_t>(x)]);
     }
     if (brighter * 200 > static_cast<int64_t>(width) * height)
         return CPixelsPtr();

@@ -21,9 +21,10 @@ namespace {
 using PageGenerator::CProsePage;
 using ReadingTesting::CLocked;
 
-// The paper of a strip of an 8-bit image down the page (from and to, shares of its width): the
-// brightness of its brightest twentieth.
-double PaperOf(Pix* grey, double from, double to)
+// The brightness of a strip of an 8-bit image down the page (from and to, shares of its width) at
+// the rank (a share of its pixels darker): at 0.95 its paper, at 0.5 most of its paper, at 0.01 its
+// ink.
+double BrightnessOf(Pix* grey, double from, double to, float rank)
 {
     const int w = pixGetWidth(grey), h = pixGetHeight(grey);
     Box* strip = boxCreate(static_cast<int>(from * w), h / 10, static_cast<int>((to - from) * w), h * 8 / 10);
@@ -32,10 +33,15 @@ double PaperOf(Pix* grey, double from, double to)
     Numa* histogram = part ? pixGetGrayHistogram(part, 1) : nullptr;
     l_float32 value = 0;
     if (histogram)
-        numaHistogramGetValFromRank(histogram, 0.95f, &value);
+        numaHistogramGetValFromRank(histogram, rank, &value);
     numaDestroy(&histogram);
     pixDestroy(&part);
     return value;
+}
+
+double PaperOf(Pix* grey, double from, double to)
+{
+    return BrightnessOf(grey, from, to, 0.95f);
 }
 
 TEST(EvenLight, PhotographedPagesLoseTheirLightAndOtherPagesAreLeft)
@@ -87,28 +93,36 @@ TEST(EvenLight, PhotographedPagesLoseTheirLightAndOtherPagesAreLeft)
     pixDestroy(&scanned);
     pixDestroy(&boxed);
     pixDestroy(&shaded);
-    // Photographed ones: the far side's paper as bright as the near side's, within a tenth.
+    // Photographed ones, in colour or as grey photographs: the far side's paper as bright as the
+    // near side's, within a tenth; the grain on the paper gone (most of it plain white) and the
+    // ink as dark on the far side as on the near one.
     const PageGenerator::CPhotoLook looks[] = {{0.4, false, 0.6, 55}, {0.6, false, -0.8, 50}, {0.5, true, 0.4, 60}};
-    for (const PageGenerator::CPhotoLook& look : looks) {
-        SCOPED_TRACE(std::to_string(look.LightFalloff) + (look.ShadowedEdge ? " shadowed" : ""));
-        Pix* photo = PageGenerator::Photographed(clean, look, 5);
-        ASSERT_NE(nullptr, photo);
-        Pix* grey = pixConvertRGBToLuminance(photo);
-        EXPECT_LT(PaperOf(grey, 0.8, 0.9), 0.8 * PaperOf(grey, 0.05, 0.15));
-        EngineImpl::CPixelsPtr even = EngineImpl::EvenlyLit(photo);
-        ASSERT_TRUE(even);
-        ASSERT_EQ(8, pixGetDepth(even->Get()));
-        EXPECT_EQ(pixGetWidth(photo), pixGetWidth(even->Get()));
-        EXPECT_EQ(pixGetHeight(photo), pixGetHeight(even->Get()));
-        const double near = PaperOf(even->Get(), 0.05, 0.15), far = PaperOf(even->Get(), 0.8, 0.9);
-        EXPECT_GT(near, 230);
-        EXPECT_NEAR(near, far, 0.1 * near);
-        if (look.ShadowedEdge) {
-            EXPECT_NEAR(near, PaperOf(even->Get(), 0.93, 0.98), 0.1 * near);
+    for (const PageGenerator::CPhotoLook& look : looks)
+        for (const bool inGrey : {false, true}) {
+            SCOPED_TRACE(std::to_string(look.LightFalloff) + (look.ShadowedEdge ? " shadowed" : "") + (inGrey ? " grey" : ""));
+            Pix* photo = PageGenerator::Photographed(clean, look, 5);
+            ASSERT_NE(nullptr, photo);
+            Pix* grey = pixConvertRGBToLuminance(photo);
+            EXPECT_LT(PaperOf(grey, 0.8, 0.9), 0.8 * PaperOf(grey, 0.05, 0.15));
+            EngineImpl::CPixelsPtr even = EngineImpl::EvenlyLit(inGrey ? grey : photo);
+            ASSERT_TRUE(even);
+            ASSERT_EQ(8, pixGetDepth(even->Get()));
+            EXPECT_EQ(pixGetWidth(photo), pixGetWidth(even->Get()));
+            EXPECT_EQ(pixGetHeight(photo), pixGetHeight(even->Get()));
+            const double near = PaperOf(even->Get(), 0.05, 0.15), far = PaperOf(even->Get(), 0.8, 0.9);
+            EXPECT_GT(near, 230);
+            EXPECT_NEAR(near, far, 0.1 * near);
+            EXPECT_GE(BrightnessOf(even->Get(), 0.05, 0.15, 0.5f), 254.0);
+            EXPECT_GE(BrightnessOf(even->Get(), 0.8, 0.9, 0.5f), 254.0);
+            const double nearInk = BrightnessOf(even->Get(), 0.05, 0.15, 0.01f);
+            EXPECT_LT(nearInk, 100);
+            EXPECT_NEAR(nearInk, BrightnessOf(even->Get(), 0.8, 0.9, 0.01f), 30);
+            if (look.ShadowedEdge) {
+                EXPECT_NEAR(near, PaperOf(even->Get(), 0.93, 0.98), 0.1 * near);
+            }
+            pixDestroy(&grey);
+            pixDestroy(&photo);
         }
-        pixDestroy(&grey);
-        pixDestroy(&photo);
-    }
     pixDestroy(&clean);
 }
 
