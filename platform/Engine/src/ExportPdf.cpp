@@ -648,6 +648,37 @@ size_t LosslessSize(Pix* pix)
     return compressed * static_cast<size_t>(height) / static_cast<size_t>(std::max(1, rows));
 }
 
+// The bytes of the JPEG of the pixels (grey or colour) at the quality, estimated from the rows
+// LosslessSize samples, encoded as one image; SIZE_MAX where nothing is estimated.
+size_t SampledJpegSize(Pix* pix, int quality)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    if ((depth != 8 && depth != 32) || pixGetColormap(pix) || width <= 0 || height <= 0)
+        return SIZE_MAX;
+    auto sampled = [](int y) { return (y / 32) % 4 == 0; };
+    int rows = 0;
+    for (int y = 0; y < height; y++)
+        rows += sampled(y) ? 1 : 0;
+    Pix* sample = pixCreate(width, rows, depth);
+    if (!sample)
+        return SIZE_MAX;
+    pixCopyResolution(sample, pix);
+    pixSetSpp(sample, pixGetSpp(pix));
+    const l_uint32* data = pixGetData(pix);
+    l_uint32* into = pixGetData(sample);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0, row = 0; y < height; y++)
+        if (sampled(y))
+            memcpy(into + static_cast<ptrdiff_t>(row++) * wpl, data + static_cast<ptrdiff_t>(y) * wpl, sizeof(l_uint32) * wpl);
+    l_uint8* bytes = nullptr;
+    size_t size = 0;
+    const bool written = pixWriteMemJpeg(&bytes, &size, sample, quality, 0) == 0 && size > 0;
+    if (bytes)
+        lept_free(bytes);
+    pixDestroy(&sample);
+    return written ? size * static_cast<size_t>(height) / static_cast<size_t>(rows) : SIZE_MAX;
+}
+
 // The CCITT group 4 bytes of black-and-white pixels and their decoding parameters for cairo, or
 // none. The bytes are malloc's, for cairo to free.
 struct CFax {
@@ -706,8 +737,13 @@ public:
                 return;
         }
         if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
-            jpeg = JpegOf(pix, jpegQuality);
-            if (jpeg.Bytes && jpeg.Size > LosslessSize(pix)) {
+            // A page whose sampled rows make a JPEG far larger than the lossless image (a page of
+            // text) makes no JPEG of all its pixels only to throw it away.
+            const size_t lossless = LosslessSize(pix);
+            const size_t sampled = lossless == SIZE_MAX ? SIZE_MAX : SampledJpegSize(pix, jpegQuality);
+            if (sampled == SIZE_MAX || sampled / 2 <= lossless)
+                jpeg = JpegOf(pix, jpegQuality);
+            if (jpeg.Bytes && jpeg.Size > lossless) {
                 lept_free(jpeg.Bytes);
                 jpeg = CJpeg();
             }
