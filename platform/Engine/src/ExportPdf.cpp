@@ -32,6 +32,7 @@
 #include <cairo.h>
 #include <lcms2.h>
 #include <leptonica/allheaders.h>
+#include <libdeflate.h>
 // qpdf 11: its pointer holder without the transition warnings.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
@@ -706,6 +707,208 @@ CFax FaxOf(Pix* pix)
     return fax;
 }
 
+// A lossless image as the document holds it, deflated ahead of its page's turn on any thread, in
+// the rows cairo writes for an opaque image: 8-bit grey, one bit (1 white) where the grey is all
+// black and white, else 8-bit RGB.
+struct CDeflatedImage {
+    CBytes Bytes;
+    int Bits = 8;
+    bool Colour = false;
+};
+
+// The deflated rows of grey (8-bit, no colour map) or colour (32-bit) pixels; false for other
+// pixels and sizes, which cairo writes itself.
+bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    if ((depth != 8 && depth != 32) || pixGetColormap(pix) || width <= 0 || height <= 0 || width > 65535 ||
+        height > 65535)
+        return false;
+    const l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    auto line = [&](int y) { return data + static_cast<ptrdiff_t>(y) * wpl; };
+    // Colour pixels that are all grey are written grey, as cairo does, and grey that is all black
+    // and white one bit deep.
+    bool grey = true, blackAndWhite = true;
+    for (int y = 0; y < height && grey; y++) {
+        const l_uint32* row = line(y);
+        for (int x = 0; x < width; x++) {
+            int value = 0;
+            if (depth == 8) {
+                value = static_cast<int>(GET_DATA_BYTE(row, x));
+            } else {
+                const l_uint32 p = row[x];
+                value = static_cast<int>(p >> 24);
+                if (value != static_cast<int>((p >> 16) & 0xFF) || value != static_cast<int>((p >> 8) & 0xFF)) {
+                    grey = false;
+                    break;
+                }
+            }
+            if (value != 0 && value != 255)
+                blackAndWhite = false;
+        }
+    }
+    blackAndWhite = grey && blackAndWhite;
+    const size_t rowBytes = !grey ? static_cast<size_t>(width) * 3
+                            : blackAndWhite ? (static_cast<size_t>(width) + 7) / 8
+                                            : static_cast<size_t>(width);
+    CBytes raw(rowBytes * static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = line(y);
+        unsigned char* out = raw.data() + rowBytes * static_cast<size_t>(y);
+        for (int x = 0; x < width; x++) {
+            const l_uint32 p = row[x];
+            const unsigned value = depth == 8 ? GET_DATA_BYTE(row, x) : p >> 24;
+            if (!grey) {
+                out[3 * x] = static_cast<unsigned char>(p >> 24);
+                out[3 * x + 1] = static_cast<unsigned char>(p >> 16);
+                out[3 * x + 2] = static_cast<unsigned char>(p >> 8);
+            } else if (blackAndWhite) {
+                if (value)
+                    out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+            } else {
+                out[x] = static_cast<unsigned char>(value);
+            }
+        }
+    }
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
+    if (!deflater)
+        return false;
+    image.Bytes.resize(libdeflate_zlib_compress_bound(deflater, raw.size()));
+    const size_t size = libdeflate_zlib_compress(deflater, raw.data(), raw.size(), image.Bytes.data(), image.Bytes.size());
+    libdeflate_free_compressor(deflater);
+    if (size == 0) {
+        CBytes().swap(image.Bytes);
+        return false;
+    }
+    image.Bytes.resize(size);
+    image.Bytes.shrink_to_fit();
+    image.Bits = blackAndWhite ? 1 : 8;
+    image.Colour = !grey;
+    return true;
+}
+
+// The deflated images of a document, kept on the writer's thread until the second step puts each
+// into the place of the header that stood for it (see PlaceholderJpeg): in memory with a document
+// kept in memory, else in a file of their own beside the draft, so that a document of many pages
+// need not fit in memory.
+class CDeflatedImages {
+public:
+    CDeflatedImages() = default;
+    CDeflatedImages(const CDeflatedImages&) = delete;
+    CDeflatedImages& operator=(const CDeflatedImages&) = delete;
+    ~CDeflatedImages() { Discard(); }
+
+    // The images go into this file (made anew) from the first one on.
+    void UseFile(const std::string& path) { filePath = path; }
+    bool Empty() const { return kept.empty(); }
+    // Keeps the image's bytes; the mark of its header.
+    std::string Keep(CDeflatedImage&& image)
+    {
+        CKept entry;
+        entry.Bits = image.Bits;
+        entry.Colour = image.Colour;
+        entry.Size = image.Bytes.size();
+        if (!filePath.empty()) {
+            if (!file) {
+                file = std::fopen(filePath.c_str(), "w+b");
+                if (!file)
+                    PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"the images could not be kept");
+            }
+            entry.Offset = written;
+            if (std::fwrite(image.Bytes.data(), 1, image.Bytes.size(), file) != image.Bytes.size())
+                PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"the images could not be kept");
+            written += image.Bytes.size();
+        } else {
+            entry.Bytes = std::move(image.Bytes);
+        }
+        kept.push_back(std::move(entry));
+        return Mark(kept.size() - 1);
+    }
+    // The index of the image whose header holds the bytes, or -1.
+    long IndexOf(const unsigned char* bytes, size_t size) const
+    {
+        const std::string text(reinterpret_cast<const char*>(bytes), size);
+        const size_t at = text.find(prefix);
+        if (at == std::string::npos)
+            return -1;
+        const long index = std::strtol(text.c_str() + at + std::strlen(prefix), nullptr, 10);
+        return index >= 0 && static_cast<size_t>(index) < kept.size() && text.find(Mark(static_cast<size_t>(index))) != std::string::npos
+                   ? index
+                   : -1;
+    }
+    int Bits(long index) const { return kept[static_cast<size_t>(index)].Bits; }
+    bool Colour(long index) const { return kept[static_cast<size_t>(index)].Colour; }
+    // Writes the image's bytes into the pipeline.
+    void Write(long index, Pipeline* pipeline)
+    {
+        const CKept& entry = kept[static_cast<size_t>(index)];
+        if (!file) {
+            pipeline->write(entry.Bytes.data(), entry.Bytes.size());
+            pipeline->finish();
+            return;
+        }
+        std::vector<unsigned char> part(std::min<size_t>(entry.Size, 1 << 20));
+        if (std::fflush(file) != 0 || fseeko(file, static_cast<off_t>(entry.Offset), SEEK_SET) != 0)
+            throw std::runtime_error("the images could not be read back");
+        for (size_t left = entry.Size; left > 0;) {
+            const size_t chunk = std::min(left, part.size());
+            if (std::fread(part.data(), 1, chunk, file) != chunk)
+                throw std::runtime_error("the images could not be read back");
+            pipeline->write(part.data(), chunk);
+            left -= chunk;
+        }
+        pipeline->finish();
+    }
+    // The images and their file go.
+    void Discard()
+    {
+        kept.clear();
+        if (file) {
+            std::fclose(file);
+            file = nullptr;
+            std::remove(filePath.c_str());
+        }
+        written = 0;
+    }
+
+private:
+    struct CKept {
+        CBytes Bytes;  // in memory
+        size_t Offset = 0, Size = 0;
+        int Bits = 8;
+        bool Colour = false;
+    };
+    static constexpr const char* prefix = "Pelmark deflated image ";
+    static std::string Mark(size_t index) { return prefix + std::to_string(index) + ";"; }
+
+    std::vector<CKept> kept;
+    std::string filePath;
+    std::FILE* file = nullptr;
+    size_t written = 0;
+};
+
+// The header of a JPEG that tells cairo an image's size and channels and holds the mark in its
+// comment; cairo writes it as the image's stream, which the second step replaces.
+CBytes PlaceholderJpeg(int width, int height, bool colour, const std::string& mark)
+{
+    CBytes bytes = {0xFF, 0xD8, 0xFF, 0xFE};
+    const size_t comment = mark.size() + 2;
+    bytes.push_back(static_cast<unsigned char>(comment >> 8));
+    bytes.push_back(static_cast<unsigned char>(comment));
+    bytes.insert(bytes.end(), mark.begin(), mark.end());
+    const int channels = colour ? 3 : 1;
+    const int frame = 8 + 3 * channels;
+    bytes.insert(bytes.end(), {0xFF, 0xC0, static_cast<unsigned char>(frame >> 8), static_cast<unsigned char>(frame), 8,
+                               static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                               static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+                               static_cast<unsigned char>(channels)});
+    for (int c = 1; c <= channels; c++)
+        bytes.insert(bytes.end(), {static_cast<unsigned char>(c), 0x11, 0});
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}
+
 // A picture or page image made ahead of its page's turn, on any thread: the cairo image of its
 // pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself, deflated),
 // or the bytes that go into the document as they are: CCITT group 4 for black-and-white pixels, and
@@ -727,7 +930,9 @@ public:
     }
 
     // The pixels may be shared with the page model and other threads: they are only read here.
-    void Make(Pix* pix, int jpegQuality)
+    // A lossless image is deflated here when asked (for a document with a second step), else
+    // cairo deflates it on the writer's thread.
+    void Make(Pix* pix, int jpegQuality, bool deflate = false)
     {
         width = pixGetWidth(pix);
         height = pixGetHeight(pix);
@@ -750,16 +955,36 @@ public:
         }
         if (jpeg.Bytes)
             return;
+        if (deflate && DeflatedImageOf(pix, deflated)) {
+            isDeflated = true;
+            return;
+        }
         surface = filled(pix);
     }
-    bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes; }
-    // The cairo image (on the writer's thread); it stays this object's.
-    cairo_surface_t* Surface()
+    bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes && !isDeflated; }
+    // The cairo image (on the writer's thread); it stays this object's. A deflated image goes to
+    // the images kept for the second step, and cairo is given the header that stands for it.
+    cairo_surface_t* Surface(CDeflatedImages& images)
     {
-        if (surface || (!jpeg.Bytes && !fax.Bytes))
+        if (surface || (!jpeg.Bytes && !fax.Bytes && !isDeflated))
             return surface;
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
+        if (!failed && isDeflated) {
+            const bool colour = deflated.Colour;
+            const CBytes header = PlaceholderJpeg(width, height, colour, images.Keep(std::move(deflated)));
+            CBytes().swap(deflated.Bytes);
+            isDeflated = false;
+            auto* copy = static_cast<unsigned char*>(malloc(header.size()));
+            failed = !copy;
+            if (copy) {
+                memcpy(copy, header.data(), header.size());
+                failed = cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, copy, header.size(), free, copy) !=
+                         CAIRO_STATUS_SUCCESS;
+                if (failed)
+                    free(copy);
+            }
+        }
         if (!failed && jpeg.Bytes) {
             failed = cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg.Bytes, jpeg.Size, lept_free,
                                                  jpeg.Bytes) != CAIRO_STATUS_SUCCESS;
@@ -822,6 +1047,8 @@ private:
     cairo_surface_t* surface = nullptr;
     CJpeg jpeg;
     CFax fax;
+    CDeflatedImage deflated;
+    bool isDeflated = false;
     int width = 0, height = 0;
 };
 
@@ -1083,8 +1310,34 @@ void RelinkReplacedPages(QPDF& pdf, const std::map<QPDFObjGen, QPDFObjectHandle>
 // file: pages of their own put in, the text layer made invisible, PDF/A metadata and output
 // intent, or the encryption.
 
+// The images deflated ahead take the places of the headers that stand for them.
+void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
+{
+    if (images.Empty())
+        return;
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+        if (!object.isStream())
+            continue;
+        QPDFObjectHandle dictionary = object.getDict();
+        if (!dictionary.getKey("/Subtype").isNameAndEquals("/Image") || !dictionary.getKey("/Filter").isNameAndEquals("/DCTDecode"))
+            continue;
+        // A header is a few dozen bytes; real JPEG images are not read here.
+        QPDFObjectHandle length = dictionary.getKey("/Length");
+        if (!length.isInteger() || length.getIntValue() > 256)
+            continue;
+        std::shared_ptr<Buffer> raw = object.getRawStreamData();
+        const long index = images.IndexOf(raw->getBuffer(), raw->getSize());
+        if (index < 0)
+            continue;
+        dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
+        dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
+        object.replaceStreamData([&images, index](Pipeline* pipeline) { images.Write(index, pipeline); },
+                                 QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    }
+}
+
 void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings,
-              const std::vector<COwnPage>& ownPages, PObj::CFile& out)
+              const std::vector<COwnPage>& ownPages, CDeflatedImages& images, PObj::CFile& out)
 {
     CFilePipeline output(out);
     try {
@@ -1120,6 +1373,7 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             }
         }
         RelinkReplacedPages(pdf, replaced);
+        PutDeflatedImages(pdf, images);
         if (settings.Mode == Engine::PEM_TextUnderImage) {
             // The text of such a page is its text layer alone: the rendering mode, set before the
             // page's own content, holds for all of it (cairo never sets one).
@@ -1248,7 +1502,7 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
-            prepared->Image.Make(image->Get(), settings.ImageJpegQuality);
+            prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages);
         }
         return prepared;
     }
@@ -1316,15 +1570,20 @@ public:
     // memory until then when it is protected or PDF/A, so that no unprotected copy of a protected
     // document is ever written; one with a text layer goes into a draft file beside the file (a
     // document of many pages need not fit in memory), which the second step reads.
+    // A document that shows page images has the second step too: cairo would deflate each page
+    // image on this thread, so they are deflated ahead on the export's threads and put in by it.
     void Start(const PObj::CUnicodeString& path) override
     {
         file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
         inMemory = settings.PdfA || settings.Security.Enabled;
-        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent)) {
+        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent || NeedsImage())) {
             const PObj::CUnicodeString draftName = path + L".draft";
             draftPath = PObj::WideToUtf8(draftName.Ptr(), draftName.Length()).Ptr();
             draft = std::make_unique<PObj::CFile>(draftName, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+            const PObj::CUnicodeString imagesName = path + L".images";
+            deflated.UseFile(PObj::WideToUtf8(imagesName.Ptr(), imagesName.Length()).Ptr());
         }
+        deflatesImages = NeedsImage() && (inMemory || draft);
         if (!inMemory && !bytes.empty()) {  // what cairo wrote before
             (draft ? *draft : *file).Write(bytes.data(), static_cast<int>(bytes.size()));
             CBytes().swap(bytes);
@@ -1343,13 +1602,14 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
         if (inMemory) {
-            Finalize(&bytes, std::string(), settings, ownPages, *file);
+            Finalize(&bytes, std::string(), settings, ownPages, deflated, *file);
         } else if (draft) {
             draft->Flush();
             draft->Close();
-            Finalize(nullptr, draftPath, settings, ownPages, *file);
+            Finalize(nullptr, draftPath, settings, ownPages, deflated, *file);
             removeDraft();
         }
+        deflated.Discard();
         file->Flush();
         file->Close();
     }
@@ -1409,7 +1669,7 @@ private:
     void drawImage(const CExportPage& page, CPdfPrepared& prepared)
     {
         if (!prepared.Image.IsEmpty())
-            placeSurface(prepared.Image.Surface(), PObj::CRect(0, 0, page.Width, page.Height));
+            placeSurface(prepared.Image.Surface(deflated), PObj::CRect(0, 0, page.Width, page.Height));
     }
 
     // The surface scaled into the box.
@@ -1460,7 +1720,7 @@ private:
     {
         for (size_t i = 0; i < page.Blocks.size() && i < prepared.Pictures.size(); i++)
             if (prepared.Pictures[i] && !prepared.Pictures[i]->IsEmpty())
-                placeSurface(prepared.Pictures[i]->Surface(), page.Blocks[i].Box);
+                placeSurface(prepared.Pictures[i]->Surface(deflated), page.Blocks[i].Box);
     }
 
     void drawRules(const CExportPage& page)
@@ -1592,6 +1852,8 @@ private:
     int pages = 0;
     bool ownContent = false;         // some page keeps its own content: the second step replaces it
     std::vector<COwnPage> ownPages;  // those pages
+    bool deflatesImages = false;     // page images are deflated ahead, for the second step
+    CDeflatedImages deflated;        // those images
 };
 
 CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)
