@@ -620,24 +620,25 @@ size_t LosslessSize(Pix* pix)
         }
     }
     const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
-    std::vector<l_uint8> sample;
-    sample.reserve(rowBytes * static_cast<size_t>(height / 4 + 32));
     int rows = 0;
-    for (int y = 0; y < height; y++) {
+    for (int y = 0; y < height; y++)
+        rows += sampled(y) ? 1 : 0;
+    std::vector<l_uint8> sample(rowBytes * static_cast<size_t>(rows));
+    for (int y = 0, row = 0; y < height; y++) {
         if (!sampled(y))
             continue;
-        rows++;
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        l_uint8* out = sample.data() + rowBytes * static_cast<size_t>(row++);
         for (int x = 0; x < width; x++) {
             if (depth == 8) {
-                sample.push_back(static_cast<l_uint8>(GET_DATA_BYTE(line, x)));
+                out[x] = static_cast<l_uint8>(GET_DATA_BYTE(line, x));
             } else if (grey) {
-                sample.push_back(static_cast<l_uint8>(line[x] >> 24));
+                out[x] = static_cast<l_uint8>(line[x] >> 24);
             } else {
                 const l_uint32 value = line[x];
-                sample.push_back(static_cast<l_uint8>(value >> 24));
-                sample.push_back(static_cast<l_uint8>(value >> 16));
-                sample.push_back(static_cast<l_uint8>(value >> 8));
+                out[3 * x] = static_cast<l_uint8>(value >> 24);
+                out[3 * x + 1] = static_cast<l_uint8>(value >> 16);
+                out[3 * x + 2] = static_cast<l_uint8>(value >> 8);
             }
         }
     }
@@ -726,51 +727,58 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
         return false;
     const l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
+    const size_t w = static_cast<size_t>(width);
     auto line = [&](int y) { return data + static_cast<ptrdiff_t>(y) * wpl; };
-    // Colour pixels that are all grey are written grey, as cairo does, and grey that is all black
-    // and white one bit deep.
-    bool grey = true, blackAndWhite = true;
-    for (int y = 0; y < height && grey; y++) {
+    // The grey bytes of the rows while they are grey: colour pixels that are all grey are written
+    // grey, as cairo does, and grey that is all black and white one bit deep.
+    CBytes grey(w * static_cast<size_t>(height));
+    bool isGrey = true;
+    unsigned notBlackOrWhite = 0;
+    for (int y = 0; y < height && isGrey; y++) {
         const l_uint32* row = line(y);
-        for (int x = 0; x < width; x++) {
-            int value = 0;
-            if (depth == 8) {
-                value = static_cast<int>(GET_DATA_BYTE(row, x));
-            } else {
+        unsigned char* out = grey.data() + w * static_cast<size_t>(y);
+        if (depth == 8) {
+            for (size_t x = 0; x < w; x++)
+                out[x] = static_cast<unsigned char>(GET_DATA_BYTE(row, x));
+        } else {
+            l_uint32 mixed = 0;  // red against green, green against blue
+            for (size_t x = 0; x < w; x++) {
                 const l_uint32 p = row[x];
-                value = static_cast<int>(p >> 24);
-                if (value != static_cast<int>((p >> 16) & 0xFF) || value != static_cast<int>((p >> 8) & 0xFF)) {
-                    grey = false;
-                    break;
-                }
+                mixed |= (p ^ (p >> 8)) & 0x00FFFF00u;
+                out[x] = static_cast<unsigned char>(p >> 24);
             }
-            if (value != 0 && value != 255)
-                blackAndWhite = false;
+            isGrey = mixed == 0;
         }
+        for (size_t x = 0; x < w && isGrey; x++)
+            notBlackOrWhite |= static_cast<unsigned char>(out[x] + 1) > 1 ? 1u : 0u;
     }
-    blackAndWhite = grey && blackAndWhite;
-    const size_t rowBytes = !grey ? static_cast<size_t>(width) * 3
-                            : blackAndWhite ? (static_cast<size_t>(width) + 7) / 8
-                                            : static_cast<size_t>(width);
-    CBytes raw(rowBytes * static_cast<size_t>(height));
-    for (int y = 0; y < height; y++) {
-        const l_uint32* row = line(y);
-        unsigned char* out = raw.data() + rowBytes * static_cast<size_t>(y);
-        for (int x = 0; x < width; x++) {
-            const l_uint32 p = row[x];
-            const unsigned value = depth == 8 ? GET_DATA_BYTE(row, x) : p >> 24;
-            if (!grey) {
+    const bool blackAndWhite = isGrey && !notBlackOrWhite;
+    CBytes packed;
+    if (!isGrey) {
+        packed.resize(w * 3 * static_cast<size_t>(height));
+        for (int y = 0; y < height; y++) {
+            const l_uint32* row = line(y);
+            unsigned char* out = packed.data() + w * 3 * static_cast<size_t>(y);
+            for (size_t x = 0; x < w; x++) {
+                const l_uint32 p = row[x];
                 out[3 * x] = static_cast<unsigned char>(p >> 24);
                 out[3 * x + 1] = static_cast<unsigned char>(p >> 16);
                 out[3 * x + 2] = static_cast<unsigned char>(p >> 8);
-            } else if (blackAndWhite) {
-                if (value)
-                    out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-            } else {
-                out[x] = static_cast<unsigned char>(value);
             }
         }
+    } else if (blackAndWhite) {
+        const size_t rowBytes = (w + 7) / 8;
+        packed.assign(rowBytes * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; y++) {
+            const unsigned char* in = grey.data() + w * static_cast<size_t>(y);
+            unsigned char* out = packed.data() + rowBytes * static_cast<size_t>(y);
+            for (size_t x = 0; x < w; x++)
+                if (in[x])
+                    out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        }
     }
+    CBytes().swap(isGrey && !blackAndWhite ? packed : grey);
+    const CBytes& raw = isGrey && !blackAndWhite ? grey : packed;
     libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
     if (!deflater)
         return false;
@@ -784,7 +792,7 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
     image.Bytes.resize(size);
     image.Bytes.shrink_to_fit();
     image.Bits = blackAndWhite ? 1 : 8;
-    image.Colour = !grey;
+    image.Colour = !isGrey;
     return true;
 }
 
@@ -914,7 +922,10 @@ CBytes PlaceholderJpeg(int width, int height, bool colour, const std::string& ma
 // or the bytes that go into the document as they are: CCITT group 4 for black-and-white pixels, and
 // with a JPEG quality above 0 for grey or colour pixels the JPEG, unless the lossless image would be
 // smaller. Cairo never looks at the pixels of an image that has its encoded bytes, so that image is
-// made empty on the writer's thread when the page is drawn (cheaply: its memory is not filled).
+// made empty on the writer's thread when the page is drawn (cheaply: its memory is not filled). One
+// with JPEG bytes (or the header that stands for deflated rows) is a single pixel: cairo takes the
+// size from the bytes and scales the pixel into the box, and when the image goes it copies one
+// pixel, not a page of them, for the document it still holds the image for.
 class CPreparedImage {
 public:
     CPreparedImage() = default;
@@ -968,7 +979,8 @@ public:
     {
         if (surface || (!jpeg.Bytes && !fax.Bytes && !isDeflated))
             return surface;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        const bool sized = !jpeg.Bytes && !isDeflated;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sized ? width : 1, sized ? height : 1);
         bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
         if (!failed && isDeflated) {
             const bool colour = deflated.Colour;
