@@ -600,7 +600,8 @@ CJpeg JpegOf(Pix* pix, int quality)
 }
 
 // The bytes of a lossless page image as the document would hold them, estimated from a quarter of
-// its rows deflated as cairo deflates them (grey bytes for grey pixels, RGB for colour).
+// its rows deflated at the level the document's images are deflated at (grey bytes for grey
+// pixels, RGB for colour).
 size_t LosslessSize(Pix* pix)
 {
     const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
@@ -642,22 +643,25 @@ size_t LosslessSize(Pix* pix)
             }
         }
     }
-    size_t compressed = 0;
-    l_uint8* bytes = zlibCompress(sample.data(), rowBytes * static_cast<size_t>(rows), &compressed);
-    if (!bytes)
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
+    if (!deflater)
         return SIZE_MAX;
-    lept_free(bytes);
+    std::vector<l_uint8> packed(libdeflate_zlib_compress_bound(deflater, sample.size()));
+    const size_t compressed = libdeflate_zlib_compress(deflater, sample.data(), sample.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(deflater);
+    if (!compressed)
+        return SIZE_MAX;
     return compressed * static_cast<size_t>(height) / static_cast<size_t>(std::max(1, rows));
 }
 
-// The bytes of the JPEG of the pixels (grey or colour) at the quality, estimated from the rows
-// LosslessSize samples, encoded as one image; SIZE_MAX where nothing is estimated.
+// The bytes of the JPEG of the pixels (grey or colour) at the quality, estimated from an eighth of
+// its rows (in bands of 32) encoded as one image; SIZE_MAX where nothing is estimated.
 size_t SampledJpegSize(Pix* pix, int quality)
 {
     const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
     if ((depth != 8 && depth != 32) || pixGetColormap(pix) || width <= 0 || height <= 0)
         return SIZE_MAX;
-    auto sampled = [](int y) { return (y / 32) % 4 == 0; };
+    auto sampled = [](int y) { return (y / 32) % 8 == 0; };
     int rows = 0;
     for (int y = 0; y < height; y++)
         rows += sampled(y) ? 1 : 0;
