@@ -8,9 +8,10 @@
 //     each where the image shows it (searchable and selectable, looks like the scan);
 //   3 page image only.
 // Metadata comes from the document information, the outline has one entry per page. The text
-// layer's invisibility, security and PDF/A are a second step through libqpdf: the passwords reach
-// only its API and are wiped after use; no unprotected copy of a protected document is ever
-// written.
+// layer's invisibility, security, PDF/A and the lossless page images (deflated ahead on the
+// export's threads, where cairo would deflate them on the writer's) are a second step through
+// libqpdf: the passwords reach only its API and are wiped after use; no unprotected copy of a
+// protected document is ever written.
 #include "ExportPaged.h"
 
 #include <algorithm>
@@ -647,7 +648,8 @@ size_t LosslessSize(Pix* pix)
     if (!deflater)
         return SIZE_MAX;
     std::vector<l_uint8> packed(libdeflate_zlib_compress_bound(deflater, sample.size()));
-    const size_t compressed = libdeflate_zlib_compress(deflater, sample.data(), sample.size(), packed.data(), packed.size());
+    const size_t compressed =
+        libdeflate_zlib_compress(deflater, sample.data(), sample.size(), packed.data(), packed.size());
     libdeflate_free_compressor(deflater);
     if (!compressed)
         return SIZE_MAX;
@@ -675,7 +677,8 @@ size_t SampledJpegSize(Pix* pix, int quality)
     const int wpl = pixGetWpl(pix);
     for (int y = 0, row = 0; y < height; y++)
         if (sampled(y))
-            memcpy(into + static_cast<ptrdiff_t>(row++) * wpl, data + static_cast<ptrdiff_t>(y) * wpl, sizeof(l_uint32) * wpl);
+            memcpy(into + static_cast<ptrdiff_t>(row++) * wpl, data + static_cast<ptrdiff_t>(y) * wpl,
+                   sizeof(l_uint32) * wpl);
     l_uint8* bytes = nullptr;
     size_t size = 0;
     const bool written = pixWriteMemJpeg(&bytes, &size, sample, quality, 0) == 0 && size > 0;
@@ -787,7 +790,8 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
     if (!deflater)
         return false;
     image.Bytes.resize(libdeflate_zlib_compress_bound(deflater, raw.size()));
-    const size_t size = libdeflate_zlib_compress(deflater, raw.data(), raw.size(), image.Bytes.data(), image.Bytes.size());
+    const size_t size =
+        libdeflate_zlib_compress(deflater, raw.data(), raw.size(), image.Bytes.data(), image.Bytes.size());
     libdeflate_free_compressor(deflater);
     if (size == 0) {
         CBytes().swap(image.Bytes);
@@ -845,9 +849,9 @@ public:
         if (at == std::string::npos)
             return -1;
         const long index = std::strtol(text.c_str() + at + std::strlen(prefix), nullptr, 10);
-        return index >= 0 && static_cast<size_t>(index) < kept.size() && text.find(Mark(static_cast<size_t>(index))) != std::string::npos
-                   ? index
-                   : -1;
+        const bool whole = index >= 0 && static_cast<size_t>(index) < kept.size() &&
+                           text.find(Mark(static_cast<size_t>(index))) != std::string::npos;
+        return whole ? index : -1;
     }
     int Bits(long index) const { return kept[static_cast<size_t>(index)].Bits; }
     bool Colour(long index) const { return kept[static_cast<size_t>(index)].Colour; }
@@ -925,8 +929,9 @@ CBytes PlaceholderJpeg(int width, int height, bool colour, const std::string& ma
 // pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself, deflated),
 // or the bytes that go into the document as they are: CCITT group 4 for black-and-white pixels, and
 // with a JPEG quality above 0 for grey or colour pixels the JPEG, unless the lossless image would be
-// smaller. Cairo never looks at the pixels of an image that has its encoded bytes, so that image is
-// made empty on the writer's thread when the page is drawn (cheaply: its memory is not filled). One
+// smaller; for a document with a second step, the deflated rows of a lossless image. Cairo never
+// looks at the pixels of an image that has its encoded bytes, so that image is made empty on the
+// writer's thread when the page is drawn (cheaply: its memory is not filled). One
 // with JPEG bytes (or the header that stands for deflated rows) is a single pixel: cairo takes the
 // size from the bytes and scales the pixel into the box, and when the image goes it copies one
 // pixel, not a page of them, for the document it still holds the image for.
@@ -1335,7 +1340,8 @@ void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
         if (!object.isStream())
             continue;
         QPDFObjectHandle dictionary = object.getDict();
-        if (!dictionary.getKey("/Subtype").isNameAndEquals("/Image") || !dictionary.getKey("/Filter").isNameAndEquals("/DCTDecode"))
+        if (!dictionary.getKey("/Subtype").isNameAndEquals("/Image") ||
+            !dictionary.getKey("/Filter").isNameAndEquals("/DCTDecode"))
             continue;
         // A header is a few dozen bytes; real JPEG images are not read here.
         QPDFObjectHandle length = dictionary.getKey("/Length");
@@ -1345,7 +1351,8 @@ void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
         const long index = images.IndexOf(raw->getBuffer(), raw->getSize());
         if (index < 0)
             continue;
-        dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
+        dictionary.replaceKey("/ColorSpace",
+                              QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
         dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
         object.replaceStreamData([&images, index](Pipeline* pipeline) { images.Write(index, pipeline); },
                                  QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
