@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -810,7 +811,15 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
 // need not fit in memory.
 class CDeflatedImages {
 public:
-    CDeflatedImages() = default;
+    // The marks carry a number of this writer's own, so that no image the document takes from
+    // elsewhere (a picture, a page of its own) is ever taken for a header.
+    CDeflatedImages()
+    {
+        std::random_device random;
+        char text[32];
+        std::snprintf(text, sizeof(text), "%08x%08x ", random(), random());
+        prefix = std::string("Pelmark deflated image ") + text;
+    }
     CDeflatedImages(const CDeflatedImages&) = delete;
     CDeflatedImages& operator=(const CDeflatedImages&) = delete;
     ~CDeflatedImages() { Discard(); }
@@ -848,7 +857,7 @@ public:
         const size_t at = text.find(prefix);
         if (at == std::string::npos)
             return -1;
-        const long index = std::strtol(text.c_str() + at + std::strlen(prefix), nullptr, 10);
+        const long index = std::strtol(text.c_str() + at + prefix.size(), nullptr, 10);
         const bool whole = index >= 0 && static_cast<size_t>(index) < kept.size() &&
                            text.find(Mark(static_cast<size_t>(index))) != std::string::npos;
         return whole ? index : -1;
@@ -895,9 +904,9 @@ private:
         int Bits = 8;
         bool Colour = false;
     };
-    static constexpr const char* prefix = "Pelmark deflated image ";
-    static std::string Mark(size_t index) { return prefix + std::to_string(index) + ";"; }
+    std::string Mark(size_t index) const { return prefix + std::to_string(index) + ";"; }
 
+    std::string prefix;
     std::vector<CKept> kept;
     std::string filePath;
     std::FILE* file = nullptr;
