@@ -1,7 +1,7 @@
 // The whole job as a user runs it: 24 generated pages (upright prose, prose turned by quarter
 // turns, prose skewed by 1 to 6 degrees, ruled tables of short cells) converted to one PDF file by
 // the program Pelmark, against four plain `tesseract PAGE out pdf` processes working through the
-// same pages, in the same run and with one OpenMP thread each (target: Pelmark within 1.6 times).
+// same pages, in the same run and with one OpenMP thread each (target: Pelmark within 0.8 times).
 // Run it on four cores (`taskset -c 0-3 ./PelmarkJobBenchmark`) from build-release/bin, where
 // Pelmark lies next to it. It prints the times of each round and the ratio of the best ones.
 #include <algorithm>
@@ -177,7 +177,7 @@ int main()
         bestPelmark = std::min(bestPelmark, pelmark);
         bestTesseract = std::min(bestTesseract, tesseract);
     }
-    std::printf("Pelmark / tesseract: %.2f (target at most 1.6)\n", bestPelmark / bestTesseract);
+    std::printf("Pelmark / tesseract: %.2f (target at most 0.8)\n", bestPelmark / bestTesseract);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     return 0;

@@ -424,7 +424,8 @@ public:
         page->number = GetCount();
     }
 
-    void CloseAll();
+    // Lets every page go, saved first unless asked not to (its folder goes).
+    void CloseAll(bool save = true);
     // Takes new pages out again, unannounced, when engine.xml could not be written to name them
     // (their files stay, as no page of the batch).
     void takeOut(const CBatchPagesArray& list)
@@ -740,6 +741,8 @@ private:
         return PObj::FileSystem::Merge(PObj::FileSystem::GetVirtualRootDir(), name);
     }
     void holdUserFile();
+    // Closes the batch: its pages saved first unless asked not to (its folder goes).
+    void close(bool save);
     void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
     PObj::CUnicodeString path;
@@ -1477,11 +1480,12 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
     return PObj::CPtr<IBatchPage>(page.Ptr());
 }
 
-void CBatchPages::CloseAll()
+void CBatchPages::CloseAll(bool save)
 {
     for (auto& page : pages) {
         try {
-            SaveIfFree(page.Ptr());
+            if (save)
+                SaveIfFree(page.Ptr());
         } catch (PObj::CException* e) {
             PObj::Warning(e);
             e->Delete();
@@ -1871,14 +1875,20 @@ void CBatch::holdUserFile()
 
 void CBatch::Close()
 {
+    close(true);
+}
+
+void CBatch::close(bool save)
+{
     if (pages) {
         try {
-            pages->Commit();
+            if (save)
+                pages->Commit();
         } catch (PObj::CException* e) {
             PObj::Warning(e);
             e->Delete();
         }
-        pages->CloseAll();
+        pages->CloseAll(save);
     }
     processor.Release();
     pages.Release();
@@ -1897,8 +1907,10 @@ void CBatch::Delete()
 {
     const bool inFolder = folderBatch;
     const PObj::CUnicodeString folder = path;
-    Close();
-    if (inFolder && !folder.IsEmpty())
+    // The pages of a folder that goes are not written into it first.
+    const bool removes = inFolder && !folder.IsEmpty();
+    close(!removes);
+    if (removes)
         PObj::FileSystem::DelTree(folder, false);
 }
 

@@ -123,7 +123,7 @@ bool AllDigits(const std::string& text)
 }  // namespace
 
 // The temporary siblings an export of another process left beside the path when it was killed
-// ("<name>.part-<pid>-<n>", and a PDF's "<name>.part-<pid>-<n>.draft"): those of a process that
+// ("<name>.part-<pid>-<n>", and a PDF's "<name>.part-<pid>-<n>.draft" and ".images"): those of a process that
 // no longer runs are removed. A live process's files, and any other file, stay.
 void RemoveLeftTemporaries(const PObj::CUnicodeString& path)
 {
@@ -140,8 +140,9 @@ void RemoveLeftTemporaries(const PObj::CUnicodeString& path)
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string rest = name.substr(prefix.size());
-        if (rest.size() > 6 && rest.compare(rest.size() - 6, 6, ".draft") == 0)
-            rest.erase(rest.size() - 6);
+        for (const std::string suffix : {".draft", ".images"})
+            if (rest.size() > suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0)
+                rest.erase(rest.size() - suffix.size());
         const size_t dash = rest.find('-');
         if (dash == std::string::npos || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1)) ||
             dash > 9)

@@ -8,9 +8,10 @@
 //     each where the image shows it (searchable and selectable, looks like the scan);
 //   3 page image only.
 // Metadata comes from the document information, the outline has one entry per page. The text
-// layer's invisibility, security and PDF/A are a second step through libqpdf: the passwords reach
-// only its API and are wiped after use; no unprotected copy of a protected document is ever
-// written.
+// layer's invisibility, security, PDF/A and the lossless page images (deflated ahead on the
+// export's threads, where cairo would deflate them on the writer's) are a second step through
+// libqpdf: the passwords reach only its API and are wiped after use; no unprotected copy of a
+// protected document is ever written.
 #include "ExportPaged.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,7 @@
 #include <cairo.h>
 #include <lcms2.h>
 #include <leptonica/allheaders.h>
+#include <libdeflate.h>
 // qpdf 11: its pointer holder without the transition warnings.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
@@ -599,7 +602,8 @@ CJpeg JpegOf(Pix* pix, int quality)
 }
 
 // The bytes of a lossless page image as the document would hold them, estimated from a quarter of
-// its rows deflated as cairo deflates them (grey bytes for grey pixels, RGB for colour).
+// its rows deflated at the level the document's images are deflated at (grey bytes for grey
+// pixels, RGB for colour).
 size_t LosslessSize(Pix* pix)
 {
     const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
@@ -619,33 +623,70 @@ size_t LosslessSize(Pix* pix)
         }
     }
     const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
-    std::vector<l_uint8> sample;
-    sample.reserve(rowBytes * static_cast<size_t>(height / 4 + 32));
     int rows = 0;
-    for (int y = 0; y < height; y++) {
+    for (int y = 0; y < height; y++)
+        rows += sampled(y) ? 1 : 0;
+    std::vector<l_uint8> sample(rowBytes * static_cast<size_t>(rows));
+    for (int y = 0, row = 0; y < height; y++) {
         if (!sampled(y))
             continue;
-        rows++;
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        l_uint8* out = sample.data() + rowBytes * static_cast<size_t>(row++);
         for (int x = 0; x < width; x++) {
             if (depth == 8) {
-                sample.push_back(static_cast<l_uint8>(GET_DATA_BYTE(line, x)));
+                out[x] = static_cast<l_uint8>(GET_DATA_BYTE(line, x));
             } else if (grey) {
-                sample.push_back(static_cast<l_uint8>(line[x] >> 24));
+                out[x] = static_cast<l_uint8>(line[x] >> 24);
             } else {
                 const l_uint32 value = line[x];
-                sample.push_back(static_cast<l_uint8>(value >> 24));
-                sample.push_back(static_cast<l_uint8>(value >> 16));
-                sample.push_back(static_cast<l_uint8>(value >> 8));
+                out[3 * x] = static_cast<l_uint8>(value >> 24);
+                out[3 * x + 1] = static_cast<l_uint8>(value >> 16);
+                out[3 * x + 2] = static_cast<l_uint8>(value >> 8);
             }
         }
     }
-    size_t compressed = 0;
-    l_uint8* bytes = zlibCompress(sample.data(), rowBytes * static_cast<size_t>(rows), &compressed);
-    if (!bytes)
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
+    if (!deflater)
         return SIZE_MAX;
-    lept_free(bytes);
+    std::vector<l_uint8> packed(libdeflate_zlib_compress_bound(deflater, sample.size()));
+    const size_t compressed =
+        libdeflate_zlib_compress(deflater, sample.data(), sample.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(deflater);
+    if (!compressed)
+        return SIZE_MAX;
     return compressed * static_cast<size_t>(height) / static_cast<size_t>(std::max(1, rows));
+}
+
+// The bytes of the JPEG of the pixels (grey or colour) at the quality, estimated from an eighth of
+// its rows (in bands of 32) encoded as one image; SIZE_MAX where nothing is estimated.
+size_t SampledJpegSize(Pix* pix, int quality)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    if ((depth != 8 && depth != 32) || pixGetColormap(pix) || width <= 0 || height <= 0)
+        return SIZE_MAX;
+    auto sampled = [](int y) { return (y / 32) % 8 == 0; };
+    int rows = 0;
+    for (int y = 0; y < height; y++)
+        rows += sampled(y) ? 1 : 0;
+    Pix* sample = pixCreate(width, rows, depth);
+    if (!sample)
+        return SIZE_MAX;
+    pixCopyResolution(sample, pix);
+    pixSetSpp(sample, pixGetSpp(pix));
+    const l_uint32* data = pixGetData(pix);
+    l_uint32* into = pixGetData(sample);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0, row = 0; y < height; y++)
+        if (sampled(y))
+            memcpy(into + static_cast<ptrdiff_t>(row++) * wpl, data + static_cast<ptrdiff_t>(y) * wpl,
+                   sizeof(l_uint32) * wpl);
+    l_uint8* bytes = nullptr;
+    size_t size = 0;
+    const bool written = pixWriteMemJpeg(&bytes, &size, sample, quality, 0) == 0 && size > 0;
+    if (bytes)
+        lept_free(bytes);
+    pixDestroy(&sample);
+    return written ? size * static_cast<size_t>(height) / static_cast<size_t>(rows) : SIZE_MAX;
 }
 
 // The CCITT group 4 bytes of black-and-white pixels and their decoding parameters for cairo, or
@@ -675,12 +716,234 @@ CFax FaxOf(Pix* pix)
     return fax;
 }
 
+// A lossless image as the document holds it, deflated ahead of its page's turn on any thread, in
+// the rows cairo writes for an opaque image: 8-bit grey, one bit (1 white) where the grey is all
+// black and white, else 8-bit RGB.
+struct CDeflatedImage {
+    CBytes Bytes;
+    int Bits = 8;
+    bool Colour = false;
+};
+
+// The deflated rows of grey (8-bit, no colour map) or colour (32-bit) pixels; false for other
+// pixels and sizes, which cairo writes itself.
+bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    if ((depth != 8 && depth != 32) || pixGetColormap(pix) || width <= 0 || height <= 0 || width > 65535 ||
+        height > 65535)
+        return false;
+    const l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    const size_t w = static_cast<size_t>(width);
+    auto line = [&](int y) { return data + static_cast<ptrdiff_t>(y) * wpl; };
+    // The grey bytes of the rows while they are grey: colour pixels that are all grey are written
+    // grey, as cairo does, and grey that is all black and white one bit deep.
+    CBytes grey(w * static_cast<size_t>(height));
+    bool isGrey = true;
+    unsigned notBlackOrWhite = 0;
+    for (int y = 0; y < height && isGrey; y++) {
+        const l_uint32* row = line(y);
+        unsigned char* out = grey.data() + w * static_cast<size_t>(y);
+        if (depth == 8) {
+            for (size_t x = 0; x < w; x++)
+                out[x] = static_cast<unsigned char>(GET_DATA_BYTE(row, x));
+        } else {
+            l_uint32 mixed = 0;  // red against green, green against blue
+            for (size_t x = 0; x < w; x++) {
+                const l_uint32 p = row[x];
+                mixed |= (p ^ (p >> 8)) & 0x00FFFF00u;
+                out[x] = static_cast<unsigned char>(p >> 24);
+            }
+            isGrey = mixed == 0;
+        }
+        for (size_t x = 0; x < w && isGrey; x++)
+            notBlackOrWhite |= static_cast<unsigned char>(out[x] + 1) > 1 ? 1u : 0u;
+    }
+    const bool blackAndWhite = isGrey && !notBlackOrWhite;
+    CBytes packed;
+    if (!isGrey) {
+        packed.resize(w * 3 * static_cast<size_t>(height));
+        for (int y = 0; y < height; y++) {
+            const l_uint32* row = line(y);
+            unsigned char* out = packed.data() + w * 3 * static_cast<size_t>(y);
+            for (size_t x = 0; x < w; x++) {
+                const l_uint32 p = row[x];
+                out[3 * x] = static_cast<unsigned char>(p >> 24);
+                out[3 * x + 1] = static_cast<unsigned char>(p >> 16);
+                out[3 * x + 2] = static_cast<unsigned char>(p >> 8);
+            }
+        }
+    } else if (blackAndWhite) {
+        const size_t rowBytes = (w + 7) / 8;
+        packed.assign(rowBytes * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; y++) {
+            const unsigned char* in = grey.data() + w * static_cast<size_t>(y);
+            unsigned char* out = packed.data() + rowBytes * static_cast<size_t>(y);
+            for (size_t x = 0; x < w; x++)
+                if (in[x])
+                    out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        }
+    }
+    CBytes().swap(isGrey && !blackAndWhite ? packed : grey);
+    const CBytes& raw = isGrey && !blackAndWhite ? grey : packed;
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
+    if (!deflater)
+        return false;
+    image.Bytes.resize(libdeflate_zlib_compress_bound(deflater, raw.size()));
+    const size_t size =
+        libdeflate_zlib_compress(deflater, raw.data(), raw.size(), image.Bytes.data(), image.Bytes.size());
+    libdeflate_free_compressor(deflater);
+    if (size == 0) {
+        CBytes().swap(image.Bytes);
+        return false;
+    }
+    image.Bytes.resize(size);
+    image.Bytes.shrink_to_fit();
+    image.Bits = blackAndWhite ? 1 : 8;
+    image.Colour = !isGrey;
+    return true;
+}
+
+// The deflated images of a document, kept on the writer's thread until the second step puts each
+// into the place of the header that stood for it (see PlaceholderJpeg): in memory with a document
+// kept in memory, else in a file of their own beside the draft, so that a document of many pages
+// need not fit in memory.
+class CDeflatedImages {
+public:
+    // The marks carry a number of this writer's own, so that no image the document takes from
+    // elsewhere (a picture, a page of its own) is ever taken for a header.
+    CDeflatedImages()
+    {
+        std::random_device random;
+        char text[32];
+        std::snprintf(text, sizeof(text), "%08x%08x ", random(), random());
+        prefix = std::string("Pelmark deflated image ") + text;
+    }
+    CDeflatedImages(const CDeflatedImages&) = delete;
+    CDeflatedImages& operator=(const CDeflatedImages&) = delete;
+    ~CDeflatedImages() { Discard(); }
+
+    // The images go into this file (made anew) from the first one on.
+    void UseFile(const std::string& path) { filePath = path; }
+    bool Empty() const { return kept.empty(); }
+    // Keeps the image's bytes; the mark of its header.
+    std::string Keep(CDeflatedImage&& image)
+    {
+        CKept entry;
+        entry.Bits = image.Bits;
+        entry.Colour = image.Colour;
+        entry.Size = image.Bytes.size();
+        if (!filePath.empty()) {
+            if (!file) {
+                file = std::fopen(filePath.c_str(), "w+b");
+                if (!file)
+                    PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"the images could not be kept");
+            }
+            entry.Offset = written;
+            if (std::fwrite(image.Bytes.data(), 1, image.Bytes.size(), file) != image.Bytes.size())
+                PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"the images could not be kept");
+            written += image.Bytes.size();
+        } else {
+            entry.Bytes = std::move(image.Bytes);
+        }
+        kept.push_back(std::move(entry));
+        return Mark(kept.size() - 1);
+    }
+    // The index of the image whose header holds the bytes, or -1.
+    long IndexOf(const unsigned char* bytes, size_t size) const
+    {
+        const std::string text(reinterpret_cast<const char*>(bytes), size);
+        const size_t at = text.find(prefix);
+        if (at == std::string::npos)
+            return -1;
+        const long index = std::strtol(text.c_str() + at + prefix.size(), nullptr, 10);
+        const bool whole = index >= 0 && static_cast<size_t>(index) < kept.size() &&
+                           text.find(Mark(static_cast<size_t>(index))) != std::string::npos;
+        return whole ? index : -1;
+    }
+    int Bits(long index) const { return kept[static_cast<size_t>(index)].Bits; }
+    bool Colour(long index) const { return kept[static_cast<size_t>(index)].Colour; }
+    // Writes the image's bytes into the pipeline.
+    void Write(long index, Pipeline* pipeline)
+    {
+        const CKept& entry = kept[static_cast<size_t>(index)];
+        if (!file) {
+            pipeline->write(entry.Bytes.data(), entry.Bytes.size());
+            pipeline->finish();
+            return;
+        }
+        std::vector<unsigned char> part(std::min<size_t>(entry.Size, 1 << 20));
+        if (std::fflush(file) != 0 || fseeko(file, static_cast<off_t>(entry.Offset), SEEK_SET) != 0)
+            throw std::runtime_error("the images could not be read back");
+        for (size_t left = entry.Size; left > 0;) {
+            const size_t chunk = std::min(left, part.size());
+            if (std::fread(part.data(), 1, chunk, file) != chunk)
+                throw std::runtime_error("the images could not be read back");
+            pipeline->write(part.data(), chunk);
+            left -= chunk;
+        }
+        pipeline->finish();
+    }
+    // The images and their file go.
+    void Discard()
+    {
+        kept.clear();
+        if (file) {
+            std::fclose(file);
+            file = nullptr;
+            std::remove(filePath.c_str());
+        }
+        written = 0;
+    }
+
+private:
+    struct CKept {
+        CBytes Bytes;  // in memory
+        size_t Offset = 0, Size = 0;
+        int Bits = 8;
+        bool Colour = false;
+    };
+    std::string Mark(size_t index) const { return prefix + std::to_string(index) + ";"; }
+
+    std::string prefix;
+    std::vector<CKept> kept;
+    std::string filePath;
+    std::FILE* file = nullptr;
+    size_t written = 0;
+};
+
+// The header of a JPEG that tells cairo an image's size and channels and holds the mark in its
+// comment; cairo writes it as the image's stream, which the second step replaces.
+CBytes PlaceholderJpeg(int width, int height, bool colour, const std::string& mark)
+{
+    CBytes bytes = {0xFF, 0xD8, 0xFF, 0xFE};
+    const size_t comment = mark.size() + 2;
+    bytes.push_back(static_cast<unsigned char>(comment >> 8));
+    bytes.push_back(static_cast<unsigned char>(comment));
+    bytes.insert(bytes.end(), mark.begin(), mark.end());
+    const int channels = colour ? 3 : 1;
+    const int frame = 8 + 3 * channels;
+    bytes.insert(bytes.end(), {0xFF, 0xC0, static_cast<unsigned char>(frame >> 8), static_cast<unsigned char>(frame), 8,
+                               static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                               static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+                               static_cast<unsigned char>(channels)});
+    for (int c = 1; c <= channels; c++)
+        bytes.insert(bytes.end(), {static_cast<unsigned char>(c), 0x11, 0});
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}
+
 // A picture or page image made ahead of its page's turn, on any thread: the cairo image of its
 // pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself, deflated),
 // or the bytes that go into the document as they are: CCITT group 4 for black-and-white pixels, and
 // with a JPEG quality above 0 for grey or colour pixels the JPEG, unless the lossless image would be
-// smaller. Cairo never looks at the pixels of an image that has its encoded bytes, so that image is
-// made empty on the writer's thread when the page is drawn (cheaply: its memory is not filled).
+// smaller; for a document with a second step, the deflated rows of a lossless image. Cairo never
+// looks at the pixels of an image that has its encoded bytes, so that image is made empty on the
+// writer's thread when the page is drawn (cheaply: its memory is not filled). One
+// with JPEG bytes (or the header that stands for deflated rows) is a single pixel: cairo takes the
+// size from the bytes and scales the pixel into the box, and when the image goes it copies one
+// pixel, not a page of them, for the document it still holds the image for.
 class CPreparedImage {
 public:
     CPreparedImage() = default;
@@ -696,7 +959,9 @@ public:
     }
 
     // The pixels may be shared with the page model and other threads: they are only read here.
-    void Make(Pix* pix, int jpegQuality)
+    // A lossless image is deflated here when asked (for a document with a second step), else
+    // cairo deflates it on the writer's thread.
+    void Make(Pix* pix, int jpegQuality, bool deflate = false)
     {
         width = pixGetWidth(pix);
         height = pixGetHeight(pix);
@@ -706,24 +971,50 @@ public:
                 return;
         }
         if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
-            jpeg = JpegOf(pix, jpegQuality);
-            if (jpeg.Bytes && jpeg.Size > LosslessSize(pix)) {
+            // A page whose sampled rows make a JPEG far larger than the lossless image (a page of
+            // text) makes no JPEG of all its pixels only to throw it away.
+            const size_t lossless = LosslessSize(pix);
+            const size_t sampled = lossless == SIZE_MAX ? SIZE_MAX : SampledJpegSize(pix, jpegQuality);
+            if (sampled == SIZE_MAX || sampled / 2 <= lossless)
+                jpeg = JpegOf(pix, jpegQuality);
+            if (jpeg.Bytes && jpeg.Size > lossless) {
                 lept_free(jpeg.Bytes);
                 jpeg = CJpeg();
             }
         }
         if (jpeg.Bytes)
             return;
+        if (deflate && DeflatedImageOf(pix, deflated)) {
+            isDeflated = true;
+            return;
+        }
         surface = filled(pix);
     }
-    bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes; }
-    // The cairo image (on the writer's thread); it stays this object's.
-    cairo_surface_t* Surface()
+    bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes && !isDeflated; }
+    // The cairo image (on the writer's thread); it stays this object's. A deflated image goes to
+    // the images kept for the second step, and cairo is given the header that stands for it.
+    cairo_surface_t* Surface(CDeflatedImages& images)
     {
-        if (surface || (!jpeg.Bytes && !fax.Bytes))
+        if (surface || (!jpeg.Bytes && !fax.Bytes && !isDeflated))
             return surface;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        const bool sized = !jpeg.Bytes && !isDeflated;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sized ? width : 1, sized ? height : 1);
         bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
+        if (!failed && isDeflated) {
+            const bool colour = deflated.Colour;
+            const CBytes header = PlaceholderJpeg(width, height, colour, images.Keep(std::move(deflated)));
+            CBytes().swap(deflated.Bytes);
+            isDeflated = false;
+            auto* copy = static_cast<unsigned char*>(malloc(header.size()));
+            failed = !copy;
+            if (copy) {
+                memcpy(copy, header.data(), header.size());
+                failed = cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, copy, header.size(), free, copy) !=
+                         CAIRO_STATUS_SUCCESS;
+                if (failed)
+                    free(copy);
+            }
+        }
         if (!failed && jpeg.Bytes) {
             failed = cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg.Bytes, jpeg.Size, lept_free,
                                                  jpeg.Bytes) != CAIRO_STATUS_SUCCESS;
@@ -786,6 +1077,8 @@ private:
     cairo_surface_t* surface = nullptr;
     CJpeg jpeg;
     CFax fax;
+    CDeflatedImage deflated;
+    bool isDeflated = false;
     int width = 0, height = 0;
 };
 
@@ -1047,8 +1340,36 @@ void RelinkReplacedPages(QPDF& pdf, const std::map<QPDFObjGen, QPDFObjectHandle>
 // file: pages of their own put in, the text layer made invisible, PDF/A metadata and output
 // intent, or the encryption.
 
+// The images deflated ahead take the places of the headers that stand for them.
+void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
+{
+    if (images.Empty())
+        return;
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+        if (!object.isStream())
+            continue;
+        QPDFObjectHandle dictionary = object.getDict();
+        if (!dictionary.getKey("/Subtype").isNameAndEquals("/Image") ||
+            !dictionary.getKey("/Filter").isNameAndEquals("/DCTDecode"))
+            continue;
+        // A header is a few dozen bytes; real JPEG images are not read here.
+        QPDFObjectHandle length = dictionary.getKey("/Length");
+        if (!length.isInteger() || length.getIntValue() > 256)
+            continue;
+        std::shared_ptr<Buffer> raw = object.getRawStreamData();
+        const long index = images.IndexOf(raw->getBuffer(), raw->getSize());
+        if (index < 0)
+            continue;
+        dictionary.replaceKey("/ColorSpace",
+                              QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
+        dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
+        object.replaceStreamData([&images, index](Pipeline* pipeline) { images.Write(index, pipeline); },
+                                 QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    }
+}
+
 void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings,
-              const std::vector<COwnPage>& ownPages, PObj::CFile& out)
+              const std::vector<COwnPage>& ownPages, CDeflatedImages& images, PObj::CFile& out)
 {
     CFilePipeline output(out);
     try {
@@ -1084,6 +1405,7 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             }
         }
         RelinkReplacedPages(pdf, replaced);
+        PutDeflatedImages(pdf, images);
         if (settings.Mode == Engine::PEM_TextUnderImage) {
             // The text of such a page is its text layer alone: the rendering mode, set before the
             // page's own content, holds for all of it (cairo never sets one).
@@ -1212,7 +1534,7 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
-            prepared->Image.Make(image->Get(), settings.ImageJpegQuality);
+            prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages);
         }
         return prepared;
     }
@@ -1280,15 +1602,20 @@ public:
     // memory until then when it is protected or PDF/A, so that no unprotected copy of a protected
     // document is ever written; one with a text layer goes into a draft file beside the file (a
     // document of many pages need not fit in memory), which the second step reads.
+    // A document that shows page images has the second step too: cairo would deflate each page
+    // image on this thread, so they are deflated ahead on the export's threads and put in by it.
     void Start(const PObj::CUnicodeString& path) override
     {
         file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
         inMemory = settings.PdfA || settings.Security.Enabled;
-        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent)) {
+        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent || NeedsImage())) {
             const PObj::CUnicodeString draftName = path + L".draft";
             draftPath = PObj::WideToUtf8(draftName.Ptr(), draftName.Length()).Ptr();
             draft = std::make_unique<PObj::CFile>(draftName, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+            const PObj::CUnicodeString imagesName = path + L".images";
+            deflated.UseFile(PObj::WideToUtf8(imagesName.Ptr(), imagesName.Length()).Ptr());
         }
+        deflatesImages = NeedsImage() && (inMemory || draft);
         if (!inMemory && !bytes.empty()) {  // what cairo wrote before
             (draft ? *draft : *file).Write(bytes.data(), static_cast<int>(bytes.size()));
             CBytes().swap(bytes);
@@ -1307,13 +1634,14 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
         if (inMemory) {
-            Finalize(&bytes, std::string(), settings, ownPages, *file);
+            Finalize(&bytes, std::string(), settings, ownPages, deflated, *file);
         } else if (draft) {
             draft->Flush();
             draft->Close();
-            Finalize(nullptr, draftPath, settings, ownPages, *file);
+            Finalize(nullptr, draftPath, settings, ownPages, deflated, *file);
             removeDraft();
         }
+        deflated.Discard();
         file->Flush();
         file->Close();
     }
@@ -1373,7 +1701,7 @@ private:
     void drawImage(const CExportPage& page, CPdfPrepared& prepared)
     {
         if (!prepared.Image.IsEmpty())
-            placeSurface(prepared.Image.Surface(), PObj::CRect(0, 0, page.Width, page.Height));
+            placeSurface(prepared.Image.Surface(deflated), PObj::CRect(0, 0, page.Width, page.Height));
     }
 
     // The surface scaled into the box.
@@ -1424,7 +1752,7 @@ private:
     {
         for (size_t i = 0; i < page.Blocks.size() && i < prepared.Pictures.size(); i++)
             if (prepared.Pictures[i] && !prepared.Pictures[i]->IsEmpty())
-                placeSurface(prepared.Pictures[i]->Surface(), page.Blocks[i].Box);
+                placeSurface(prepared.Pictures[i]->Surface(deflated), page.Blocks[i].Box);
     }
 
     void drawRules(const CExportPage& page)
@@ -1556,6 +1884,8 @@ private:
     int pages = 0;
     bool ownContent = false;         // some page keeps its own content: the second step replaces it
     std::vector<COwnPage> ownPages;  // those pages
+    bool deflatesImages = false;     // page images are deflated ahead, for the second step
+    CDeflatedImages deflated;        // those images
 };
 
 CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)

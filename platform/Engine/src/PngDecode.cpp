@@ -363,12 +363,17 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         return EncodePng(pixels);
     const uint32_t width = static_cast<uint32_t>(pixGetWidth(pix)), height = static_cast<uint32_t>(pixGetHeight(pix));
     const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1) + 1;
-    std::vector<unsigned char> raw(rowBytes * height);
+    // Every byte of the rows is written below, and the deflated bytes are only read as far as they
+    // go: neither buffer is cleared first (a colour page's rows are tens of megabytes).
+    const size_t rawSize = rowBytes * height;
+    std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[rawSize]);
+    if (!raw)
+        return EncodePng(pixels);
     const int wpl = pixGetWpl(pix);
     const l_uint32* data = pixGetData(pix);
     for (uint32_t y = 0; y < height; y++) {
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        unsigned char* row = raw.data() + rowBytes * y;
+        unsigned char* row = raw.get() + rowBytes * y;
         row[0] = 0;  // no filter
         if (colour) {
             for (uint32_t x = 0; x < width; x++) {
@@ -384,12 +389,13 @@ CBytes EncodePngQuickly(const CPixels& pixels)
     libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
     if (!deflater)
         return EncodePng(pixels);
-    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(deflater, raw.size()));
-    const size_t packedSize = libdeflate_zlib_compress(deflater, raw.data(), raw.size(), packed.data(), packed.size());
+    const size_t bound = libdeflate_zlib_compress_bound(deflater, rawSize);
+    std::unique_ptr<unsigned char[]> packed(new (std::nothrow) unsigned char[bound]);
+    const size_t packedSize = packed ? libdeflate_zlib_compress(deflater, raw.get(), rawSize, packed.get(), bound) : 0;
     libdeflate_free_compressor(deflater);
     if (packedSize == 0)
         return EncodePng(pixels);
-    raw = std::vector<unsigned char>();
+    raw.reset();
     CBytes out;
     out.reserve(packedSize + packedSize / DataChunk * 12 + 100);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -409,7 +415,7 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         PutChunk(out, "pHYs", physical.data(), physical.size());
     }
     for (size_t at = 0; at < packedSize; at += DataChunk)
-        PutChunk(out, "IDAT", packed.data() + at, std::min(DataChunk, packedSize - at));
+        PutChunk(out, "IDAT", packed.get() + at, std::min(DataChunk, packedSize - at));
     PutChunk(out, "IEND", nullptr, 0);
     return out;
 }

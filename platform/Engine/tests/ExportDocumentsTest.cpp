@@ -473,7 +473,8 @@ TEST_F(ExportDocuments, FailedOrCancelledExportsAnswerNonZeroAndLeaveNothing)
 }
 
 // An export removes the temporary siblings of its file that a killed export of another process
-// left ("<name>.part-<pid>-<n>" and their ".draft"); a live process's and any other file stay.
+// left ("<name>.part-<pid>-<n>" and their ".draft" and ".images"); a live process's and any other
+// file stay.
 TEST_F(ExportDocuments, TheTemporariesOfAKilledExportAreRemovedByTheNextOne)
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
@@ -489,9 +490,11 @@ TEST_F(ExportDocuments, TheTemporariesOfAKilledExportAreRemovedByTheNextOne)
     ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
     const std::string dead = std::to_string(gone);
     const std::string live = std::to_string(getppid());
-    const std::vector<std::string> removed = {"doc.txt.part-" + dead + "-1", "doc.txt.part-" + dead + "-2.draft"};
-    const std::vector<std::string> kept = {"doc.txt.part-" + live + "-1", "doc.txt.part-" + dead + "-x",
-                                           "other.txt.part-" + dead + "-1", "doc.txt.part-" + dead};
+    const std::vector<std::string> removed = {"doc.txt.part-" + dead + "-1", "doc.txt.part-" + dead + "-2.draft",
+                                              "doc.txt.part-" + dead + "-2.images"};
+    const std::vector<std::string> kept = {"doc.txt.part-" + live + "-1",        "doc.txt.part-" + dead + "-x",
+                                           "other.txt.part-" + dead + "-1",      "doc.txt.part-" + dead,
+                                           "doc.txt.part-" + live + "-2.images", "doc.txt.part-" + dead + "-2.other"};
     for (const std::vector<std::string>* names : {&removed, &kept})
         for (const std::string& name : *names)
             std::ofstream(folder + "/" + name) << "";

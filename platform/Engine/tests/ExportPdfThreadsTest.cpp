@@ -2,9 +2,12 @@
 // session mode keeps it on one thread. Both give the same document (byte for byte; PDF/A, whose
 // identifier qpdf makes anew, the same text, images and page boxes), the same callbacks in the same
 // order, no file after a cancel in the middle, and the same error at the page whose image is broken.
+// Lossless page images, deflated on those threads, keep every pixel.
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -263,6 +266,115 @@ TEST_F(ExportPdfThreads, APageWhoseImageIsBrokenEndsTheExportWithItsErrorAsOnOne
     EXPECT_NE(std::string::npos, message.find("broken.pdf")) << message;
     for (const auto& entry : std::filesystem::directory_iterator(Folder()))
         EXPECT_EQ("batch", entry.path().filename().string());  // nothing of the export
+}
+
+// The page images deflated ahead of their turn and put into the document by its second step hold
+// every pixel as it was, in the depth and colours cairo would have written: grey, one bit where a
+// grey image is all black and white, colour, and grey for colour pixels that are all grey; in a
+// plain document (the images kept in a file until then), one kept in memory (PDF/A) and one with a
+// text layer. Nothing of the export stays beside the document.
+TEST_F(ExportPdfThreads, LosslessPageImagesKeepEveryPixel)
+{
+    struct Kind {
+        const char* name;
+        int depth;
+        std::function<l_uint32(int, int)> value;  // grey value or 0xRRGGBB00
+        const char* colour;
+        const char* bits;
+    };
+    const std::vector<Kind> kinds = {
+        {"grey", 8, [](int x, int y) { return static_cast<l_uint32>((x * 7 + y * 3) % 256); }, "gray", "8"},
+        {"black and white", 8, [](int x, int y) { return ((x / 5 + y / 7) % 2) ? 255u : 0u; }, "gray", "1"},
+        {"colour", 32,
+         [](int x, int y) {
+             return static_cast<l_uint32>((x % 256) << 24 | (y % 256) << 16 | ((x + y) % 256) << 8);
+         },
+         "rgb", "8"},
+        {"colour all grey", 32,
+         [](int x, int y) {
+             const l_uint32 v = static_cast<l_uint32>((x * y) % 256);
+             return v << 24 | v << 16 | v << 8;
+         },
+         "gray", "8"},
+    };
+    const int width = 300, height = 200;
+    std::vector<Pix*> made;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    for (size_t k = 0; k < kinds.size(); k++) {
+        Pix* pix = pixCreate(width, height, kinds[k].depth);
+        ASSERT_NE(nullptr, pix);
+        pixSetResolution(pix, 300, 300);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                pixSetPixel(pix, x, y, kinds[k].value(x, y));
+        const std::string path = Path("kind" + std::to_string(k) + ".png");
+        ASSERT_EQ(0, pixWrite(path.c_str(), pix, IFF_PNG));
+        made.push_back(pix);
+        paths.Add(PObj::CUnicodeString(path.c_str()));
+    }
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(static_cast<int>(kinds.size()), pages.Size());
+    PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+    reading->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+    batch->GetPages()->Commit();
+    for (const std::string& path : {Path("kind0.png"), Path("kind1.png"), Path("kind2.png"), Path("kind3.png")})
+        std::filesystem::remove(path);
+
+    struct Document {
+        const char* name;
+        Engine::TBatchExportFormat format;
+        int mode;
+    } documents[] = {
+        {"the image only", Engine::BEF_PDF, Engine::PEM_ImageOnly},
+        {"text under the image", Engine::BEF_PDF, Engine::PEM_TextUnderImage},
+        {"PDF/A, text over the image", Engine::BEF_PDFA, Engine::PEM_TextOverImage},
+    };
+    for (const Document& d : documents) {
+        SCOPED_TRACE(d.name);
+        IPDFExportOptions* pdf = d.format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
+        pdf->SetMode(d.mode);
+        pdf->SetQuality(0);
+        const std::string target = Path("images.pdf");
+        ASSERT_EQ(0u, Export(d.format, target, false));
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "batch" || name == "images.pdf") << name;
+        }
+        std::istringstream list(Tool({"pdfimages", "-list", target}));
+        std::string line;
+        std::getline(list, line);  // the two heading lines
+        std::getline(list, line);
+        const std::string stem = Path("shown");
+        Tool({"pdfimages", "-png", target, stem});
+        for (size_t k = 0; k < kinds.size(); k++) {
+            SCOPED_TRACE(kinds[k].name);
+            ASSERT_TRUE(static_cast<bool>(std::getline(list, line)));
+            std::istringstream fields(line);
+            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+            ASSERT_GT(field.size(), 8u) << line;
+            EXPECT_EQ(kinds[k].colour, field[5]) << line;
+            EXPECT_EQ(kinds[k].bits, field[7]) << line;
+            EXPECT_EQ("image", field[8]) << line;
+            char number[16];
+            std::snprintf(number, sizeof(number), "-%03d.png", static_cast<int>(k));
+            Pix* shown = pixRead((stem + number).c_str());
+            ASSERT_NE(nullptr, shown);
+            Pix* expected = pixConvertTo32(made[k]);
+            Pix* got = pixConvertTo32(shown);
+            l_int32 same = 0;
+            ASSERT_EQ(0, pixEqual(expected, got, &same));
+            EXPECT_TRUE(same);
+            pixDestroy(&expected);
+            pixDestroy(&got);
+            pixDestroy(&shown);
+            std::filesystem::remove(stem + number);
+        }
+    }
+    for (Pix*& pix : made)
+        pixDestroy(&pix);
 }
 
 }  // namespace

@@ -133,6 +133,21 @@ TEST_F(EngineModeTest, TheProcessCountFollowsTheCoresAndTheDebugLimit)
     for (const Case& c : cases)
         EXPECT_EQ(BackgroundProcessesForCores(c.cores, c.limit), c.expected) << c.cores << " cores, limit " << c.limit;
 
+    // Without a window the main thread's core reads too, within the cores and the debug limit.
+    struct ReadersCase {
+        int cores, limit;
+        bool windowless;
+        int expected;
+    };
+    const std::vector<ReadersCase> readers = {
+        {4, 2147483647, false, 3}, {4, 2147483647, true, 4}, {16, 2147483647, true, 4}, {3, 2147483647, true, 3},
+        {2, 2147483647, true, 2},  {1, 2147483647, true, 1}, {0, 2147483647, true, 1},  {16, 2, true, 2},
+        {16, 3, true, 3},          {16, 0, true, 1},
+    };
+    for (const ReadersCase& c : readers)
+        EXPECT_EQ(ReadersForCores(c.cores, c.limit, c.windowless), c.expected)
+            << c.cores << " cores, limit " << c.limit << (c.windowless ? ", no window" : "");
+
     // The application counts the cores of the processor folder.
     CTestApp& application = Make(L"Pelmark");
     for (int coresCount : {1, 2, 4, 16}) {
@@ -160,6 +175,14 @@ TEST_F(EngineModeTest, TheManagerGetsTheCountTheSynchronisationAndTheCountAgain)
     Tech(CPelmDebugSupport::TO_UseSemaphoreInParallelProcessing, true);
     application.initEngineMode();
     EXPECT_EQ(CRecordingProcessesManager::Calls()[1], "SetSynchronizeOptions 1 -1");
+
+    // A run without a window reads on all four cores.
+    CRecordingProcessesManager::Calls().clear();
+    application.SetWithoutUI(true);
+    application.initEngineMode();
+    application.SetWithoutUI(false);
+    EXPECT_EQ(CRecordingProcessesManager::Calls(),
+              (std::vector<std::string>{"SetProcessesCount 4", "SetSynchronizeOptions 1 -1", "SetMaxProcessesCount 4"}));
 }
 
 TEST_F(EngineModeTest, ImageQuickLoadClearsTheEnginesBit)

@@ -28,3 +28,8 @@ VQAPPCORE_API void SetCpuInformationFolder(const PObj::CUnicodeString& folder);
 // The number of background processes for a core count and the debug limit "ParallelProcessCount":
 // min(3, cores - 1) on more than two cores, else max(1, cores); then at most the limit and at least 1.
 VQAPPCORE_API int BackgroundProcessesForCores(int cores, int limit);
+
+// The number of the engine's readers: the background processes, and in a run without a window one
+// more on the core that the window would keep (its main thread only waits for the readers), as far
+// as the cores and the debug limit go.
+VQAPPCORE_API int ReadersForCores(int cores, int limit, bool windowless);

@@ -82,6 +82,8 @@ public:
 
     // The number of background recognition processes for this processor and the debug limit.
     int getBackgroundProcessorsCount() const;
+    // The number of the engine's readers: the background processes, one more without a window.
+    int getReadersCount() const;
 
     // The companion folder-watching application (not part of this system).
     static const wchar_t* GetDropwatchFileName() { return L"Dropwatch.exe"; }

@@ -154,15 +154,41 @@ int BackgroundProcessesForCores(int cores, int limit)
     return std::max(count, 1);
 }
 
-int CPelmApp::getBackgroundProcessorsCount() const
+int ReadersForCores(int cores, int limit, bool windowless)
 {
-    int logical = 0, cores = 0;
+    const int processes = BackgroundProcessesForCores(cores, limit);
+    if (!windowless)
+        return processes;
+    return std::max(processes, std::min({processes + 1, cores, limit}));
+}
+
+namespace {
+
+// The cores and the background processes for them; the count goes to the system log, as the
+// application's other system messages.
+int countProcesses(int& cores)
+{
+    int logical = 0;
     bool hyperThreading = false;
     detectCpu(logical, cores, hyperThreading);
     const int count = BackgroundProcessesForCores(cores, CPelmDebugSupport::GetParallelProcessMaxCount());
-    // The system log, as the application's other system messages.
     syslog(LOG_INFO, "Detect %i cores. Run %i processes", cores, count);
     return count;
+}
+
+}  // namespace
+
+int CPelmApp::getBackgroundProcessorsCount() const
+{
+    int cores = 0;
+    return countProcesses(cores);
+}
+
+int CPelmApp::getReadersCount() const
+{
+    int cores = 0;
+    const int processes = countProcesses(cores);
+    return WithoutUI() ? ReadersForCores(cores, CPelmDebugSupport::GetParallelProcessMaxCount(), true) : processes;
 }
 
 void CPelmApp::initEngineMode()
@@ -178,9 +204,11 @@ void CPelmApp::initEngineMode()
 
     PObj::CPtr<IBackgroundProcessesManager> manager =
         PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager");
-    manager->SetProcessesCount(getBackgroundProcessorsCount());
+    // The engine's readers are threads of this process. A run without a window reads on the core
+    // kept for the window too: its main thread only waits for them.
+    manager->SetProcessesCount(getReadersCount());
     manager->SetSynchronizeOptions(synchronize);
-    manager->SetMaxProcessesCount(getBackgroundProcessorsCount());
+    manager->SetMaxProcessesCount(getReadersCount());
 
     PObj::CPtr<IDebugEngineSupport> debugSupport =
         PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
