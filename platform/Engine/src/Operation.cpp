@@ -171,8 +171,11 @@ void COperation::Update()
         std::lock_guard<std::mutex> guard(share->lock);
         idle = idleLocked();
     }
-    if (!idle && cancelled && pending.empty())
+    if (!idle && cancelled && pending.empty()) {
         idle = letGoReadPages();
+        if (stopped)
+            return;  // a callback stopped the run meanwhile
+    }
     if (idle && pending.empty() && (!openEnded || finishing || cancelled))
         tellEnd();
 }
