@@ -474,6 +474,10 @@ GtkWidget* MakeBareWidget(NSControl* control, ControlPeer* peer)
     } else {
         widget = gtk_button_new_with_label("");
         g_signal_connect(widget, "clicked", G_CALLBACK(ButtonClicked), peer);
+        // A push button clicked with the mouse leaves the keyboard where it was, as in Cocoa: the
+        // view that has the keys keeps them (through the input method), and a button that goes
+        // disabled on its click moves no focus under a menu opened meanwhile (which closed it).
+        gtk_widget_set_focus_on_click(widget, FALSE);
     }
     return widget;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "ProcessorModel.h"
 #include "ReadingTesseract.h"
 
@@ -39,6 +42,19 @@ void BeforeTakingPage(int taken, const std::function<bool()>& stopped)
         call(taken, stopped);
 }
 
+BeforeWorkCall beforeWork;
+
+void BeforeWork(int place, const std::function<bool()>& letGo)
+{
+    BeforeWorkCall call;
+    {
+        std::lock_guard<std::mutex> guard(beforeTakingLock);
+        call = beforeWork;
+    }
+    if (call)
+        call(place, letGo);
+}
+
 bool Deterministic()
 {
     return (PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetModes() & Engine::SM_Deterministic) != 0;
@@ -50,6 +66,12 @@ void SetBeforeTakingPage(BeforeTakingPageCall call)
 {
     std::lock_guard<std::mutex> guard(beforeTakingLock);
     beforeTaking = std::move(call);
+}
+
+void SetBeforeWork(BeforeWorkCall call)
+{
+    std::lock_guard<std::mutex> guard(beforeTakingLock);
+    beforeWork = std::move(call);
 }
 
 COperation::COperation(CProcessorCore* core) : core(core)
@@ -124,18 +146,18 @@ void COperation::Update()
     dispatch();
     {
         // Nothing to tell yet: wait a moment for the workers rather than spin.
-        std::unique_lock<std::mutex> guard(lock);
-        if (events.empty() && (running > 0 || !work.empty()))
-            eventReady.wait_for(guard, std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> guard(share->lock);
+        if (share->events.empty() && (share->running > 0 || !share->work.empty()))
+            share->eventReady.wait_for(guard, std::chrono::milliseconds(5));
     }
     for (;;) {
         CEvent event{nullptr, false};
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (events.empty())
+            std::lock_guard<std::mutex> guard(share->lock);
+            if (share->events.empty())
                 break;
-            event = events.front();
-            events.pop_front();
+            event = share->events.front();
+            share->events.pop_front();
         }
         deliver(event);
         if (stopped)
@@ -146,8 +168,13 @@ void COperation::Update()
     }
     bool idle = false;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(share->lock);
         idle = idleLocked();
+    }
+    if (!idle && cancelled && pending.empty()) {
+        idle = letGoReadPages();
+        if (stopped)
+            return;  // a callback stopped the run meanwhile
     }
     if (idle && pending.empty() && (!openEnded || finishing || cancelled))
         tellEnd();
@@ -155,7 +182,45 @@ void COperation::Update()
 
 bool COperation::idleLocked() const
 {
-    return work.empty() && running == 0 && events.empty();
+    return share->work.empty() && share->running == 0 && share->events.empty();
+}
+
+bool COperation::letGoReadPages()
+{
+    if (!share->standAlone)
+        return false;
+    std::vector<CPageJob*> reading;
+    {
+        std::lock_guard<std::mutex> guard(share->lock);
+        if (!share->work.empty() || !share->events.empty())
+            return false;
+        for (const auto& job : jobs)
+            if (job->Taken && !job->WorkDone) {
+                if (!job->Stoppable)
+                    return false;
+                reading.push_back(job.get());
+            }
+        // No worker takes a page from here on, nor tells anything.
+        share->stopping = true;
+        share->letGo = true;
+        // What is left of their reads yields the processors to the window, which takes up the
+        // pages again now.
+        for (const int id : share->threadIds)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(id), 19);
+    }
+    lettingGo = true;
+    share->workReady.notify_all();
+    for (CPageJob* job : reading) {
+        // Ended here, as a page whose read stopped: nothing of it is applied. Its worker keeps
+        // the job (the snapshot and what it reads) until it is done with it; the references to
+        // the page and its image go on this thread.
+        job->Finished = true;
+        result |= Engine::PPR_NotAllPagesProcessed;
+        tellJobEnd(*job);
+        job->Page.Release();
+        job->Image.Release();
+    }
+    return true;
 }
 
 void COperation::dispatch()
@@ -184,7 +249,7 @@ void COperation::dispatch()
     for (const PObj::CPtr<IBatchPage>& page : order) {
         if (page->IsDeleted())
             continue;
-        auto job = std::make_unique<CPageJob>();
+        auto job = std::make_shared<CPageJob>();
         job->Page = page;
         bool take = true;
         try {
@@ -221,16 +286,15 @@ void COperation::dispatch()
             continue;
         }
         jobsRun++;
-        CPageJob* made = job.get();
-        jobs.push_back(std::move(job));
+        jobs.push_back(job);
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (made->Left) {
-                events.push_back({made, true});
-                events.push_back({made, false});
+            std::lock_guard<std::mutex> guard(share->lock);
+            if (job->Left) {
+                share->events.push_back({job.get(), true});
+                share->events.push_back({job.get(), false});
                 continue;
             }
-            work.push_back(made);
+            share->work.push_back(job);
         }
         if (!pool.IsStarted()) {
             int threads = 1;
@@ -241,45 +305,62 @@ void COperation::dispatch()
             if (ReadsPages() && PageImageReaderInUse())
                 WarmUpReaders(languages, std::min(threads, static_cast<int>(order.size())),
                               (preprocessAttributes & Engine::IPA_DetectOrientation) != 0);
-            pool.Start(threads, [this](int index) { workerLoop(index); });
+            share->standAlone = StandAloneWork();
+            pool.Start(threads, [this, given = share](int) { workerLoop(given, this); });
         }
-        workReady.notify_one();
+        share->workReady.notify_one();
     }
 }
 
-void COperation::workerLoop(int index)
+void COperation::workerLoop(const std::shared_ptr<CWorkerShare>& share, COperation* operation)
 {
+    // Once the operation lets its workers go it may be gone: from then on only the share and the
+    // job are touched.
+    {
+        std::lock_guard<std::mutex> guard(share->lock);
+        share->threadIds.push_back(static_cast<int>(gettid()));
+    }
     std::unique_ptr<IPageReader> reader = CreatePageReader();
-    const bool readsStop = reader->StopWhen(&abandoning);
+    const bool readsStop = reader->StopWhen(&share->abandoning);
+    const WorkFunction standAlone = share->standAlone;
     for (;;) {
-        CPageJob* job = nullptr;
-        int takenSoFar = 0;
+        std::shared_ptr<CPageJob> job;
+        int takenSoFar = 0, place = 0;
         {
-            std::lock_guard<std::mutex> guard(lock);
-            takenSoFar = taken;
+            std::lock_guard<std::mutex> guard(share->lock);
+            takenSoFar = share->taken;
         }
-        BeforeTakingPage(takenSoFar, [this] {
-            std::lock_guard<std::mutex> guard(lock);
-            return stopping;
+        BeforeTakingPage(takenSoFar, [&share] {
+            std::lock_guard<std::mutex> guard(share->lock);
+            return share->stopping;
         });
         {
-            std::unique_lock<std::mutex> guard(lock);
-            workReady.wait(guard, [this] { return stopping || !work.empty(); });
-            if (stopping)
+            std::unique_lock<std::mutex> guard(share->lock);
+            share->workReady.wait(guard, [&share] { return share->stopping || !share->work.empty(); });
+            if (share->stopping)
                 return;
-            job = work.front();
-            work.pop_front();
-            taken++;
-            running++;
-            events.push_back({job, true});
+            job = share->work.front();
+            share->work.pop_front();
+            place = share->taken++;
+            share->running++;
+            job->Taken = true;
+            job->Stoppable = readsStop;
+            share->events.push_back({job.get(), true});
         }
-        eventReady.notify_all();
-        wake();
+        share->eventReady.notify_all();
+        wake(*share);
+        BeforeWork(place, [&share] {
+            std::lock_guard<std::mutex> guard(share->lock);
+            return share->letGo;
+        });
         const auto begin = std::chrono::steady_clock::now();
         try {
             if (!job->Snapshot.Pixels && job->Deferred)
                 job->Snapshot.Pixels = job->Deferred->Get();
-            Work(*job, *reader);
+            if (standAlone)
+                standAlone(*job, *reader);
+            else
+                operation->Work(*job, *reader);
         } catch (PObj::CException* e) {
             job->Failed = true;
             job->Failure = e->MessageText();
@@ -290,31 +371,34 @@ void COperation::workerLoop(int index)
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         {
-            std::lock_guard<std::mutex> guard(lock);
+            std::lock_guard<std::mutex> guard(share->lock);
+            job->WorkDone = true;
+            share->workSeconds += seconds;
+            share->running--;
+            if (share->letGo)
+                continue;  // the run ended without it: nobody takes its end
             job->Seconds = seconds;
-            job->Abandoned = readsStop && abandoning;
-            workSeconds += seconds;
-            running--;
-            events.push_back({job, false});
+            job->Abandoned = readsStop && share->abandoning;
+            share->events.push_back({job.get(), false});
         }
-        eventReady.notify_all();
-        wake();
+        share->eventReady.notify_all();
+        wake(*share);
     }
 }
 
 bool COperation::SetWakeUp(std::function<void()> given)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    wakeUp = std::move(given);
+    std::lock_guard<std::mutex> guard(share->lock);
+    share->wakeUp = std::move(given);
     return true;
 }
 
-void COperation::wake()
+void COperation::wake(CWorkerShare& share)
 {
     std::function<void()> call;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        call = wakeUp;
+        std::lock_guard<std::mutex> guard(share.lock);
+        call = share.wakeUp;
     }
     if (call)
         call();
@@ -378,6 +462,12 @@ void COperation::finishJob(CPageJob& job)
     job.EncodedImages.clear();
     job.Found.clear();
     job.Texts.clear();
+    tellJobEnd(job);
+}
+
+void COperation::tellJobEnd(CPageJob& job)
+{
+    IBatchPage* page = job.Page;
     unlock(job, false);
     done++;
     if (pagesCallback) {
@@ -415,18 +505,18 @@ void COperation::unlock(CPageJob& job, bool quiet)
 void COperation::cancel()
 {
     cancelled = true;
-    abandoning = true;  // the pages being read stop: a cancel waits for no page's end
     result |= Engine::PPR_CancelledByUser;
-    std::vector<CPageJob*> dropped;
+    share->abandoning = true;  // the pages being read stop: a cancel waits for no page's end
+    std::vector<std::shared_ptr<CPageJob>> dropped;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        dropped.assign(work.begin(), work.end());
-        work.clear();
+        std::lock_guard<std::mutex> guard(share->lock);
+        dropped.assign(share->work.begin(), share->work.end());
+        share->work.clear();
     }
     if (!dropped.empty() || !pending.empty())
         result |= Engine::PPR_NotAllPagesProcessed;
     pending.clear();
-    for (CPageJob* job : dropped) {
+    for (const auto& job : dropped) {
         job->Finished = true;
         unlock(*job, true);
     }
@@ -435,13 +525,16 @@ void COperation::cancel()
 void COperation::shutDown()
 {
     {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-        work.clear();
+        std::lock_guard<std::mutex> guard(share->lock);
+        share->stopping = true;
+        share->work.clear();
     }
-    abandoning = true;
-    workReady.notify_all();
-    pool.Join();
+    share->abandoning = true;
+    share->workReady.notify_all();
+    if (lettingGo)
+        pool.LetGo();
+    else
+        pool.Join();
 }
 
 void COperation::tellEnd()
@@ -463,7 +556,7 @@ bool COperation::IsCompleted() const
         return true;
     if (!started || !startTold || ended || !openEnded || !pending.empty())
         return false;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(share->lock);
     return idleLocked();
 }
 
@@ -481,9 +574,9 @@ void COperation::Finish()
         Update();
         if (ended)
             break;
-        std::unique_lock<std::mutex> guard(lock);
-        if (events.empty())
-            eventReady.wait_for(guard, std::chrono::milliseconds(20));
+        std::unique_lock<std::mutex> guard(share->lock);
+        if (share->events.empty())
+            share->eventReady.wait_for(guard, std::chrono::milliseconds(20));
     }
 }
 
@@ -500,8 +593,8 @@ void COperation::Stop()
         pending.clear();
         shutDown();
         {
-            std::lock_guard<std::mutex> guard(lock);
-            events.clear();
+            std::lock_guard<std::mutex> guard(share->lock);
+            share->events.clear();
         }
         for (auto& job : jobs)
             if (!job->Finished) {
@@ -557,11 +650,11 @@ bool COperation::IsPageInProcess(const IBatchPage* page) const
 
 void COperation::GetDebugTimers(CBatchOperationTimers& timers) const
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(share->lock);
     timers.Names.DeleteAll();
     timers.Seconds.DeleteAll();
     timers.Names.Add(PObj::CUnicodeString(L"Pages"));
-    timers.Seconds.Add(workSeconds);
+    timers.Seconds.Add(share->workSeconds);
 }
 
 }  // namespace EngineImpl

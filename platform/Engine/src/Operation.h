@@ -55,7 +55,13 @@ struct CPageJob {
     // Its read was still running when the run was cancelled and stopped early: what it read is
     // incomplete, and the page stays as it was.
     bool Abandoned = false;
+    // Set by its worker, under the workers' lock: taken from the queue, its work over, and whether
+    // the worker's reader stops its reads on a cancel.
+    bool Taken = false, WorkDone = false, Stoppable = false;
 };
+
+// A kind's work as a function of the job and the reader alone.
+using WorkFunction = void (*)(CPageJob& job, IPageReader& reader);
 
 class COperation : public IBatchOperation, public IOperationWakeUp {
 public:
@@ -92,14 +98,20 @@ protected:
     // Whether the kind's workers read pages with the page-image reader: their readers then load
     // while the workers take their first pages' images.
     virtual bool ReadsPages() const { return false; }
+    // Work as a function that touches nothing of the operation, for a kind whose Work is such
+    // (null: none): a cancelled run of the kind then ends without waiting for the pages being read,
+    // whose reads stop and would be dropped anyway. They are let go: their workers finish on their
+    // own, and nothing of what they read reaches the pages.
+    virtual WorkFunction StandAloneWork() const { return nullptr; }
     // Pages this operation made (split parts), in the processed pages too.
     void AddProducedPage(const PObj::CPtr<IBatchPage>& page) { produced.push_back(page); }
     // A page message (and a processing message when the severity is an error).
     void PageMessage(IBatchPage* page, const PObj::CUnicodeString& text, Engine::TWarningSeverity severity,
                      Engine::TBatchPageWarningType type = Engine::BPWT_Text);
 
-    // Stops the workers and waits for them. Each kind calls it in its destructor: a worker still
-    // running must not call Work on a half-destroyed operation.
+    // Stops the workers and waits for them (or, when the run let its pages go, lets the workers
+    // go too). Each kind calls it in its destructor: a worker still running must not call Work on
+    // a half-destroyed operation.
     void shutDown();
 
     PObj::CPtr<CProcessorCore> core;
@@ -111,36 +123,52 @@ private:
         CPageJob* Job;
         bool Begin;
     };
+    // What the workers share with the operation, held by both: workers that were let go keep it
+    // (and their jobs) after the operation is gone.
+    struct CWorkerShare {
+        std::mutex lock;
+        std::condition_variable workReady, eventReady;
+        std::deque<std::shared_ptr<CPageJob>> work;
+        std::deque<CEvent> events;
+        int running = 0;
+        int taken = 0;  // pages the workers took
+        bool stopping = false;
+        bool letGo = false;  // the run ended without the workers' pages: their ends are not told
+        // Set by a cancel or a shut-down: the readers stop the reads they are in.
+        std::atomic<bool> abandoning{false};
+        std::function<void()> wakeUp;
+        double workSeconds = 0;
+        WorkFunction standAlone = nullptr;
+        std::vector<int> threadIds;  // the workers' (the system's ids)
+    };
     void dispatch();
     void deliver(const CEvent& event);
     void finishJob(CPageJob& job);
+    // Unlocks the job's page and tells its end and the run's progress.
+    void tellJobEnd(CPageJob& job);
     void cancel();
     void unlock(CPageJob& job, bool quiet);
     bool idleLocked() const;
+    // After a cancel, with nothing left to tell: true when every page still being read may be let
+    // go (its read stops and its result would be dropped), which it then is.
+    bool letGoReadPages();
     void tellEnd();
-    void workerLoop(int index);
+    // A worker: takes the jobs of the share until it stops; calls the operation's Work unless the
+    // share has a stand-alone one.
+    static void workerLoop(const std::shared_ptr<CWorkerShare>& share, COperation* operation);
     // Tells the waiter that an event is there (on a worker thread, without the lock).
-    void wake();
+    static void wake(CWorkerShare& share);
 
     PObj::CPtr<IProcessingCallback> callback;
     PObj::CPtr<IPagesProcessingCallback> pagesCallback;
     std::vector<PObj::CPtr<IBatchPage>> given, pending, produced;
-    std::vector<std::unique_ptr<CPageJob>> jobs;
+    std::vector<std::shared_ptr<CPageJob>> jobs;
     bool started = false, startTold = false, ended = false, completed = false, openEnded = false, finishing = false;
     bool cancelled = false, stopped = false, inParallel = false, updating = false;
+    bool lettingGo = false;  // the run let its pages being read go: so are its workers
     int done = 0;
 
-    mutable std::mutex lock;
-    std::condition_variable workReady, eventReady;
-    std::deque<CPageJob*> work;
-    std::deque<CEvent> events;
-    int running = 0;
-    int taken = 0;  // pages the workers took
-    bool stopping = false;
-    // Set by a cancel or a shut-down: the readers stop the reads they are in.
-    std::atomic<bool> abandoning{false};
-    std::function<void()> wakeUp;
-    double workSeconds = 0;
+    std::shared_ptr<CWorkerShare> share = std::make_shared<CWorkerShare>();
     CThreadPool pool;
 };
 
@@ -151,6 +179,12 @@ private:
 // once the operation has stopped. None by default; an empty function takes it away.
 using BeforeTakingPageCall = std::function<void(int taken, const std::function<bool()>& stopped)>;
 PELM_EXPORT void SetBeforeTakingPage(BeforeTakingPageCall call);
+// Called by a worker of any operation once it has taken a page, before its work on it, with the
+// page's place among those the operation's workers took (0: the first) and a question that tells
+// whether the run has ended without the page (let it go); tests hold a worker there to see what a
+// run does while a page is being read. None by default; an empty function takes it away.
+using BeforeWorkCall = std::function<void(int place, const std::function<bool()>& letGo)>;
+PELM_EXPORT void SetBeforeWork(BeforeWorkCall call);
 
 // The operations of the processor (OperationKinds.cpp).
 PObj::CPtr<IBatchOperation> NewRecognitionOperation(CProcessorCore* core, uint32_t mode);

@@ -340,7 +340,9 @@ protected:
         return true;
     }
     bool ReadsPages() const override { return true; }
-    void Work(CPageJob& job, IPageReader& reader) override
+    void Work(CPageJob& job, IPageReader& reader) override { ReadPage(job, reader); }
+    WorkFunction StandAloneWork() const override { return &ReadPage; }
+    static void ReadPage(CPageJob& job, IPageReader& reader)
     {
         job.Snapshot.ReadingFollows = true;
         // A page with text of its own is read from it, as it came.

@@ -414,7 +414,8 @@ public:
     }
     void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) override
     {
-        Pix* pix = pixelsOf(page);
+        // A read told to stop finds nothing more: what it found would be dropped.
+        Pix* pix = stopped() ? nullptr : pixelsOf(page);
         if (!pix)
             return;
         EngineTesseract::IReader* reader = readerFor(ReadingLanguageText(page.Languages), page);
@@ -430,6 +431,8 @@ public:
         readLanguages = ReadingLanguageText(page.Languages);
         reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows,
                        (page.PreprocessAttributes & Engine::IPA_DetectOrientation) != 0, found);
+        if (stopped())
+            return;
         if (page.ReadingFollows)
             ReadTextInPictures(*reader, pix, page.Resolution, found);
         // Barcodes are sought when the options ask for them.
@@ -479,7 +482,7 @@ public:
         const std::string languages = ReadingLanguageText(asked);
         text.Language = asked.empty() ? PObj::CUnicodeString(L"English") : asked[0];
         text.LanguageId = LanguageIdOf(text.Language);
-        Pix* pix = pixelsOf(page);
+        Pix* pix = stopped() ? nullptr : pixelsOf(page);
         if (!pix)
             return;
         // Inside the block, off its frame: a cell's rules are no text.
@@ -812,6 +815,7 @@ private:
         return lease->operator->();
     }
     const std::atomic<bool>* stopFlag = nullptr;
+    bool stopped() const { return stopFlag && stopFlag->load(); }
 
     // The paragraphs of the whole page read with the reader's layout, once per page image and
     // language set.

@@ -245,6 +245,105 @@ TEST_F(ReadingResults, CancellingStopsHandingOutPages)
     EXPECT_FALSE(pages[2]->IsRecognized());
 }
 
+// A cancel ends the run while a page is being read, without waiting for that read: the page is
+// let go (unlocked, told ended, left as it was), the page read before keeps its text, and the
+// operation is released while the page's worker still holds it; what that worker reads afterwards
+// reaches no page.
+TEST_F(ReadingResults, ACancelEndsTheRunWithoutWaitingForThePageBeingRead)
+{
+    std::vector<std::string> words(2);
+    CBatchPagesArray pages;
+    for (int i = 0; i < 2; i++) {
+        PageGenerator::CPage generated = WordsPage(90 + static_cast<unsigned>(i), words[static_cast<size_t>(i)], 8);
+        pages.Add(AddPage(generated, "let go" + std::to_string(i)));
+    }
+    // Cancelled once the second page's begin is told: its worker has it then.
+    class CCancelAtSecondBegin : public ReadingTesting::CCallbacks {
+    public:
+        bool IsCancelled() override { return begins >= 2; }
+        void NotifyBeginProcessingPage(IBatchPage* page) override
+        {
+            CCallbacks::NotifyBeginProcessingPage(page);
+            begins++;
+        }
+        void NotifyProcessingEnd() override
+        {
+            CCallbacks::NotifyProcessingEnd();
+            endTold = true;
+        }
+        int begins = 0;
+        bool endTold = false;
+    };
+    PObj::CPtr<CCancelAtSecondBegin> callbacks{new CCancelAtSecondBegin};
+    // The worker is held with the second page, before reading it, until the run has let the page
+    // go and the operation is released (or a bound passes, were the run to wait for the page).
+    std::mutex gate;
+    bool letGoSeen = false, released = false, releasedSeen = false;
+    EngineImpl::SetBeforeWork([&](int place, const std::function<bool()>& letGo) {
+        if (place != 1)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> guard(gate);
+                letGoSeen = letGoSeen || letGo();
+                if (released) {
+                    releasedSeen = true;
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    struct CHoldRemoved {
+        ~CHoldRemoved()
+        {
+            EngineImpl::SetBeforeWork({});
+            EngineImpl::WaitForLetGoThreads();
+        }
+    } removed;
+    PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(0);
+    const uint32_t result = Run(operation, pages, *callbacks, false);
+    EXPECT_TRUE(callbacks->endTold);
+    EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed),
+              result & (Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed));
+    EXPECT_EQ(2, callbacks->ends);
+    // Released while the worker still holds the second page: the release does not wait for it.
+    operation.Release();
+    {
+        std::lock_guard<std::mutex> guard(gate);
+        EXPECT_TRUE(letGoSeen);
+        released = true;
+    }
+    EngineImpl::WaitForLetGoThreads();
+    EXPECT_EQ(0, EngineImpl::LetGoThreadsRunning());
+    {
+        std::lock_guard<std::mutex> guard(gate);
+        EXPECT_TRUE(releasedSeen);
+    }
+    // Once the worker is done: the first page keeps its words, the second is as it was and can be
+    // taken (the run left it unlocked).
+    {
+        CLocked locked(batch, pages[0]);
+        EXPECT_TRUE(pages[0]->IsRecognized());
+        EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::WordsOf(words[0]),
+                                              PageGenerator::WordsOf(ReadingTesting::PageText(pages[0]))),
+                  0.95);
+    }
+    {
+        CLocked locked(batch, pages[1]);
+        EXPECT_FALSE(pages[1]->IsRecognized());
+        EXPECT_TRUE(ReadingTesting::BlocksOf(pages[1], Engine::BS_All).empty());
+        EXPECT_TRUE(pages[1]->GetErrorText().IsEmpty());
+    }
+    // A run after it reads the second page as any other.
+    EXPECT_EQ(0u, RecognizePage(pages[1]) & Engine::PPR_NotAllPagesProcessed);
+    CLocked locked(batch, pages[1]);
+    EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::WordsOf(words[1]),
+                                          PageGenerator::WordsOf(ReadingTesting::PageText(pages[1]))),
+              0.95);
+}
+
 // Blurred pale print: the characters the reader is unsure of carry the uncertain flag, and the
 // page's symbol counts are those of its text.
 TEST_F(ReadingResults, UncertainCharactersOfPoorPrintAreFlaggedAndCounted)

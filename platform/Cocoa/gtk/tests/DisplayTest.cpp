@@ -659,6 +659,29 @@ public:
          shownRed = false;
 };
 
+// A push button clicked with the mouse does its action and leaves the keyboard where it was: the
+// view keeps its keys, and they still pass the input method (a dead key composes). The button
+// takes no focus of the toolkit's either, so that going disabled on its click (a run's Cancel)
+// moves no focus under a menu opened right after.
+TEST_F(Display, AClickedButtonLeavesTheKeysToTheViewThatHadThem)
+{
+    Receiver& receiver = *new Receiver;
+    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
+    button->setTitle(NSStr("Press"));
+    button->setTarget(&receiver);
+    button->setAction("pressed:");
+    view->addSubview(button);
+    Pump(0.5);
+    Xdotool({"mousemove", X(70), Y(35), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+    view->events.clear();
+    Xdotool({"key", "dead_acute", "key", "e"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+    const auto downs = view->of(NSKeyDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0]->characters()->utf8(), "é");
+}
+
 TEST_F(Display, AButtonsLongActionShowsItsDrawingAndLeavesTheOtherControlsToTheUser)
 {
     // Controls keep their target unretained: the test holds it until the controls are gone.
