@@ -527,8 +527,8 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
 
 class PelmarkImporting : public PelmarkEditing {};
 
-// While a PDF of many pages is imported (each page shown in the page list as it comes) the window
-// answers at once: a click on the File menu opens it within 200 ms by the server's clock (press to
+// While a PDF of many pages is imported, each page shows in the page list as it comes and the
+// window answers at once: a click on the File menu opens it within 200 ms by the server's clock (press to
 // the menu's window mapped), and words typed into the editor are there while pages are still
 // added, and stay there once the last page came.
 TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
@@ -558,6 +558,9 @@ TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
     Open(window, pdf);
     ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 2 of " + std::to_string(Pages), 120))
         << process.ErrorsSoFar().substr(offset);
+    // The pages show in the page list as they come: the second one while the others are still read.
+    EXPECT_TRUE(Within(30, [&] { return FindText(window, "Page 2", 260).has_value(); })) << lastRead;
+    EXPECT_TRUE(importing()) << "the import ended before the second page showed in the list";
 
     // File, in the menu bar at the window's top left corner; the menu is the window that comes.
     const std::vector<std::string> shown = ShownWindows(process.Pid());
