@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <leptonica/allheaders.h>
+#include <sched.h>
 
 #include "ImageOperations.h"
 #include "PdfInput.h"
@@ -146,12 +147,23 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
 // taken as it stands.
 constexpr int FilesAhead = 3;
 
-// How many pages of a PDF file are rendered at once: one a core, eight at most, and no more than
-// half the memory the process may use holds (a page may take a quarter of it), judged by the
-// largest of the first pages.
+// The cores the process may run on (its affinity mask), which may be fewer than the machine's.
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
+// How many pages of a PDF file are rendered at once: one a core the process may run on (more
+// would only share the cores, and the first page, which a window waits for, would come later),
+// eight at most, and no more than half the memory the process may use holds (a page may take a
+// quarter of it), judged by the largest of the first pages.
 int PdfPagesAtOnce(const CPdfInput& pdf, const std::vector<int>& chosen)
 {
-    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int cores = static_cast<int>(std::clamp(UsableCores(), 1u, 8u));
     int64_t largest = 1;
     for (size_t k = 0; k < chosen.size() && k < static_cast<size_t>(cores); k++) {
         int64_t width = 0, height = 0;
