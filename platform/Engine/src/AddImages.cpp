@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <leptonica/allheaders.h>
+#include <sched.h>
 
 #include "ImageOperations.h"
 #include "PdfInput.h"
@@ -146,12 +147,23 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
 // taken as it stands.
 constexpr int FilesAhead = 3;
 
-// How many pages of a PDF file are rendered at once: one a core, eight at most, and no more than
-// half the memory the process may use holds (a page may take a quarter of it), judged by the
-// largest of the first pages.
+// The cores the process may run on (its affinity mask), which may be fewer than the machine's.
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
+// How many pages of a PDF file are rendered at once: one a core the process may run on (more
+// would only share the cores, and the first page, which a window waits for, would come later),
+// eight at most, and no more than half the memory the process may use holds (a page may take a
+// quarter of it), judged by the largest of the first pages.
 int PdfPagesAtOnce(const CPdfInput& pdf, const std::vector<int>& chosen)
 {
-    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int cores = static_cast<int>(std::clamp(UsableCores(), 1u, 8u));
     int64_t largest = 1;
     for (size_t k = 0; k < chosen.size() && k < static_cast<size_t>(cores); k++) {
         int64_t width = 0, height = 0;
@@ -326,8 +338,11 @@ private:
     // As addPages, with several pages decoded at once on helper threads, each by a call of decode
     // (which must bear being called on several threads at once) and each with a prepared page of
     // its own to fill in (OwnContent points into it). The pages are added in their order, each as
-    // soon as it and the ones before it are ready, then told to added. When the adding stops (cancelled, an error) the
-    // pages not begun are not decoded, and the ones under way are waited for.
+    // soon as it and the ones before it are ready, then told to added. While a page is waited for,
+    // a page decoded after it frees its thread for the next one: up to atOnce are decoded at a time,
+    // and where the pages ready hold only their PNG bytes as many again may wait for their turn.
+    // When the adding stops (cancelled, an error) the pages not begun are not decoded, and the ones
+    // under way are waited for.
     template <typename TDecode, typename TAdded>
     bool addPagesAtOnce(const std::vector<int>& chosen, Image::TImageFileFormat format, int atOnce,
                         TDecode&& decode, TAdded&& added)
@@ -375,21 +390,33 @@ private:
             underWay.push_back(std::move(next));
             begun++;
         };
+        const size_t running = static_cast<size_t>(std::max(1, atOnce));
+        const size_t ahead = pngAsIs ? 2 * running : running;
+        // Begins pages while fewer than `running` are being decoded and the pages begun stay within
+        // `ahead` of the one to add next (k).
+        auto topUp = [&](size_t k) {
+            size_t decoding = 0;
+            for (CUnderWay& page : underWay)
+                if (page.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    decoding++;
+            for (; decoding < running && begun < chosen.size() && begun < k + ahead; decoding++)
+                begin();
+        };
         for (size_t k = 0; k < chosen.size(); k++) {
             if (IsCancelled())
                 return false;
-            while (begun < chosen.size() && begun < k + static_cast<size_t>(std::max(1, atOnce)))
-                begin();
+            topUp(k);
             reportPage(k, chosen.size());
             CUnderWay& first = underWay.front();
             if (callback)
-                while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout)
+                while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout) {
                     callback->PumpMessages();
+                    topUp(k);
+                }
             first.Done.get();
             std::unique_ptr<CPreparedPage> page = std::move(first.Page);
             underWay.pop_front();
-            if (begun < chosen.size())
-                begin();  // decoded while this one is added
+            topUp(k + 1);  // decoded while this one is added
             addPrepared(*page, k, chosen.size());
             added(*page);
         }

@@ -1499,7 +1499,8 @@ void CBatchPages::CloseAll(bool save)
 
 // --- the processor's members that need the batch ------------------------------------------------
 
-// The files' pages before the given page (null: at the end); the sinks hear of them once.
+// The files' pages before the given page (null: at the end); the sinks hear of each page as it
+// is added, so that a window shows the first pages while the others are read.
 void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto,
                                 IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, IBatchPage* before,
                                 CBatchPagesArray& newPages)
@@ -1514,7 +1515,13 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
         AddImageFiles(
             paths, forceAsPhoto, preprocess, callback, addCallback,
             [&](const CNewPageSpec& spec, const CNewPageImage& image) {
-                return pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent);
+                PObj::CPtr<IBatchPage> page = pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent);
+                if (page) {
+                    CBatchPagesArray one;
+                    one.Add(page);
+                    pages->notifyAdded(one);
+                }
+                return page;
             },
             added, pages->batch->IsFolder());
     } catch (PObj::CException*) {
@@ -1526,18 +1533,19 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
             PObj::Warning(e);
             e->Delete();
         }
-        pages->notifyAdded(added);
         newPages.Add(added);
         throw;
     }
     try {
         batch->ReleaseBatchFileWrites();
     } catch (PObj::CException*) {
-        // engine.xml does not name the new pages: they are not the batch's.
+        // engine.xml does not name the new pages: they are not the batch's, and the sinks that
+        // heard of them hear they went.
         pages->takeOut(added);
+        if (added.Size())
+            pages->ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesDeleted(added); });
         throw;
     }
-    pages->notifyAdded(added);
     newPages.Add(added);
 }
 

@@ -342,7 +342,7 @@ TEST_F(AddImagesPng, EveryKindGivesThePixelsAndPageOfDecodingTheFile)
     expectedLog.push_back("100%");
     expectedLog.push_back("end");
     EXPECT_EQ(expectedLog, callbacks.log);
-    EXPECT_EQ(std::vector<int>{count}, sink.added);
+    EXPECT_EQ(std::vector<int>(static_cast<size_t>(count), 1), sink.added);
     ASSERT_EQ(count, added.Size());
 
     for (int i = 0; i < count; i++) {

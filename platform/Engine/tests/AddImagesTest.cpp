@@ -82,9 +82,17 @@ public:
 class CAddedSink : public IBatchPagesNotification {
 public:
     void NotifyBatchPagesDeleted(const CBatchPagesArray&) override {}
-    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override { added.push_back(pages.Size()); }
+    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override
+    {
+        added.push_back(pages.Size());
+        if (progress)
+            heardAt.push_back(static_cast<int>(progress->size()));
+    }
     void NotifyBatchPagesChanged(const CBatchPagesArray&) override {}
     std::vector<int> added;
+    // How many pages the progress had reported each time the sink heard, when it is watched.
+    const std::vector<std::string>* progress = nullptr;
+    std::vector<int> heardAt;
 };
 
 // What a page's image says of itself.
@@ -233,7 +241,7 @@ TEST_F(AddImages, FilesGivePagesInOrderNarrowedByTheCaller)
     ASSERT_EQ(6, added.Size());
     EXPECT_EQ(1, added[0]->GetNumber());
     EXPECT_EQ(6, added[5]->GetNumber());
-    EXPECT_EQ(std::vector<int>{6}, sink.added);  // the sinks hear once
+    EXPECT_EQ(std::vector<int>(6, 1), sink.added);  // the sinks hear of each page as it comes
     EXPECT_EQ((std::vector<std::string>{"a.png:0", "b.tif:012", "c.jpg:0", "d.pdf:01"}), callbacks.pagesOffered);
     EXPECT_EQ((std::vector<std::string>{"1/1 of 1/4", "1/2 of 2/4", "2/2 of 2/4", "1/1 of 3/4", "1/2 of 4/4", "2/2 of 4/4"}),
               callbacks.progress);
@@ -269,7 +277,7 @@ TEST_F(AddImages, PagesGoBeforeTheGivenPageAsPhotos)
     Add({"a.png", "c.jpg"}, second, true);
     EXPECT_EQ((std::vector<std::string>{"1 -#0", "2 a.png#0", "3 c.jpg#0", "4 -#0"}), Sources());
     EXPECT_EQ(4, second->GetNumber());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     EXPECT_EQ(1, ImageOf(added[0]).photo);
     EXPECT_EQ(1, ImageOf(added[1]).photo);
 }
@@ -359,7 +367,7 @@ TEST_F(AddImages, BadFilesAreReportedAndTheOthersAdded)
                                         "missing.png", "broken.pdf", "giant.pdf"}),
               callbacks.errors);
     EXPECT_EQ((std::vector<std::string>{"1 a.png#0", "2 c.jpg#0"}), Sources());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     for (const std::string& text : callbacks.errorTexts)
         EXPECT_FALSE(text.empty());
     ASSERT_EQ(9u, callbacks.errorTexts.size());
@@ -384,7 +392,7 @@ TEST_F(AddImages, CancellingKeepsThePagesMade)
     callbacks.cancelAfterPages = 2;
     Add({"b.tif", "a.png"});
     EXPECT_EQ((std::vector<std::string>{"1 b.tif#0", "2 b.tif#1"}), Sources());
-    EXPECT_EQ(std::vector<int>{2}, sink.added);
+    EXPECT_EQ(std::vector<int>(2, 1), sink.added);
     EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
 }
 
@@ -403,8 +411,8 @@ void WritePdfOfWidths(const std::string& path, int pages)
     cairo_surface_destroy(surface);
 }
 
-// Pages rendered several at once still come in the file's order, each with its own image, and a
-// cancel keeps the pages added before it.
+// Pages rendered several at once still come in the file's order, each with its own image, each
+// told to the sinks before the next is read; a cancel keeps the pages added before it.
 TEST_F(AddImages, PdfPagesComeInTheirOrder)
 {
     WriteInputs();
@@ -419,7 +427,10 @@ TEST_F(AddImages, PdfPagesComeInTheirOrder)
         SCOPED_TRACE(c.name);
         StartAgain();
         callbacks.cancelAfterPages = c.cancelAfter;
+        sink.progress = &callbacks.progress;
+        sink.heardAt.clear();
         Add({"f.pdf", "a.png"});
+        sink.progress = nullptr;
         std::vector<std::string> sources, progress;
         for (int i = 0; i < c.kept; i++) {
             sources.push_back(std::to_string(i + 1) + " f.pdf#" + std::to_string(i));
@@ -431,6 +442,10 @@ TEST_F(AddImages, PdfPagesComeInTheirOrder)
         }
         EXPECT_EQ(sources, Sources());
         EXPECT_EQ(progress, callbacks.progress);
+        std::vector<int> heardAt;
+        for (size_t i = 0; i < sources.size(); i++)
+            heardAt.push_back(static_cast<int>(i) + 1);
+        EXPECT_EQ(heardAt, sink.heardAt);
         EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
         EXPECT_TRUE(callbacks.errors.empty());
         ASSERT_EQ(static_cast<int>(sources.size()), added.Size());

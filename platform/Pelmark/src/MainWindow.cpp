@@ -804,9 +804,43 @@ void CMainWindowController::saveLayout()
     layout.Save();
 }
 
+namespace {
+
+// Calls its block on each change of the key it observes.
+class CChangeObserver : public NSObject {
+public:
+    explicit CChangeObserver(std::function<void()> changed) : changed(std::move(changed)) {}
+    void observeValueForKeyPath(const NSString*, NSObject*, const NSDictionary*, void*) override { changed(); }
+
+private:
+    std::function<void()> changed;
+};
+
+}  // namespace
+
+void CMainWindowController::followDocumentPages(VQDocument* document)
+{
+    // (A document made where a gone one was is taken for it: its pages then wait for the timer.)
+    if (document == observedDocument)
+        return;
+    // The old observer goes, and with it what it observed.
+    pagesObserver = nullptr;
+    observedDocument = document;
+    if (!document)
+        return;
+    CMainWindowController* controller = this;
+    pagesObserver = NSMake<CChangeObserver>([controller] {
+        // Told from inside the change: the refresh itself runs from the loop.
+        if (controller->refreshTimer)
+            controller->refreshTimer->setFireDate(NSDate::date().get());
+    });
+    document->addObserver(pagesObserver.get(), NSStr("pages").get(), 0, nullptr);
+}
+
 void CMainWindowController::refresh()
 {
     CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
+    followDocumentPages(HasPelmApp() ? GetVQDocument() : nullptr);
     // The core's title names no application ("Untitled [1] - "): the window adds its name.
     std::string title = frame ? Utf8(frame->GetMainTitle()) : std::string();
     if (title.empty() || (title.size() >= 3 && title.compare(title.size() - 3, 3, " - ") == 0))

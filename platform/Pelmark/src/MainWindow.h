@@ -194,6 +194,12 @@ private:
     NSRef<NSTextView> messages;
     NSRef<NSMenu> menu;
     NSRef<NSTimer> refreshTimer;
+    // Hears the document's page list change (pages added while an import runs) and has the timer
+    // fire at the loop's next turn, so that a page shows as soon as it came; replaced (and with it
+    // its observing) when the document is another one.
+    NSRef<NSObject> pagesObserver;
+    const NSObject* observedDocument = nullptr;
+    void followDocumentPages(VQDocument* document);
     NSRef<NSView> toolbarStrip;
     bool applicationMenus = false;
     std::string shownTitle;

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSRunLoop.h"
@@ -161,6 +164,9 @@ struct CThumbnailCache::CShared {
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        // Thumbnails are made at a lower priority than the rest of the process: while an import
+        // renders its pages on every core, the pages (and the window) go first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stop || !queue.empty(); });

@@ -527,18 +527,25 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
 
 class PelmarkImporting : public PelmarkEditing {};
 
-// While a PDF of 20 pages is imported the window answers at once: a click on the File menu opens
-// it within 200 ms by the server's clock (press to the menu's window mapped), and words typed into
-// the editor are there.
+// While a PDF of many pages is imported, each page shows in the page list as it comes and the
+// window answers at once: a click on the File menu opens it within 200 ms by the server's clock (press to
+// the menu's window mapped), and words typed into the editor are there while pages are still
+// added, and stay there once the last page came.
 TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
 {
-    std::vector<std::string> images;
-    for (unsigned i = 1; i <= 20; i++) {
-        images.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
-        ASSERT_FALSE(PelmarkTesting::WriteTextPage(images.back(), 300 + i).empty());
+    // Enough pages that the import outlasts the menu and the typing on a quick build as well.
+    constexpr unsigned Pages = 60;
+    std::vector<std::string> sheets;
+    for (unsigned i = 1; i <= 4; i++) {
+        sheets.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(sheets.back(), 300 + i).empty());
     }
+    std::vector<std::string> images;
+    for (unsigned i = 0; i < Pages; i++)
+        images.push_back(sheets[i % sheets.size()]);
     const std::string pdf = root.Path() + "/scans.pdf";
     ASSERT_TRUE(PageGenerator::WriteImagePdf(pdf, images));
+    const std::string allImported = "Imported pages: " + std::to_string(Pages) + " of " + std::to_string(Pages);
     CServerEvents server;
     ASSERT_TRUE(server.Enabled()) << "the X server records nothing";
 
@@ -547,29 +554,43 @@ TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
     ASSERT_FALSE(window.empty());
     const CLineBand lastLine = WaitForLines(window, 3)[2];
     const size_t offset = process.ErrorsSoFar().size();
+    const auto importing = [&] { return process.ErrorsSoFar().substr(offset).find(allImported) == std::string::npos; };
     Open(window, pdf);
-    ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 2 of 20", 120)) << process.ErrorsSoFar().substr(offset);
+    ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 2 of " + std::to_string(Pages), 120))
+        << process.ErrorsSoFar().substr(offset);
+    // The pages show in the page list as they come: the second one while the others are still read.
+    EXPECT_TRUE(Within(30, [&] { return FindText(window, "Page 2", 260).has_value(); })) << lastRead;
+    EXPECT_TRUE(importing()) << "the import ended before the second page showed in the list";
 
-    // File, in the menu bar at the window's top left corner.
+    // File, in the menu bar at the window's top left corner; the menu is the window that comes.
+    const std::vector<std::string> shown = ShownWindows(process.Pid());
     server.Catch();
     const size_t before = server.events.size();
     Click(Pt(window, 20, 12));
+    const std::string menu = WaitForNewWindow(process.Pid(), shown, 20);
+    ASSERT_FALSE(menu.empty()) << "the menu did not open";
     Time took = 0;
-    EXPECT_TRUE(server.PressToMap(before, 20, took)) << "the menu did not open";
-    const std::string soFar = process.ErrorsSoFar().substr(offset);
-    EXPECT_EQ(std::string::npos, soFar.find("Imported pages: 20 of 20")) << "the import ended before the menu opened";
+    EXPECT_TRUE(server.PressToMap(before, 20, took, static_cast<uint32_t>(std::stoul(menu)))) << "the menu was not mapped";
+    EXPECT_TRUE(importing()) << "the import ended before the menu opened";
     EXPECT_LE(took, 200u) << "the File menu took " << took << " ms to open";
     std::printf("the File menu opened %lu ms after the press\n", static_cast<unsigned long>(took));
     Screenshot("menu-while-importing");
+    // Escape closes it; the editor is clicked once it has gone (a click while a menu is open only
+    // closes the menu).
     Xdo({"key", "Escape"});
+    ASSERT_TRUE(Within(20, [&] { return ShownWindows(process.Pid()) == shown; })) << "the menu stays open";
 
-    // Words typed at the end of the page's last line.
+    // Words typed at the end of the page's last line, in the editor while pages are still added.
     Click(OnLine(window, lastLine));
     Xdo({"key", "--clearmodifiers", "End"});
     Xdo({"type", " at dawn"});
     Screenshot("typed-while-importing");
-    EXPECT_NE(std::string::npos, EditorText(window).find(PageLines[2] + " at dawn")) << process.ErrorsSoFar().substr(offset);
-    EXPECT_TRUE(WaitForLine(process, offset, "Imported pages: 20 of 20", 120)) << process.ErrorsSoFar().substr(offset);
+    const std::string typed = PageLines[2] + " at dawn";
+    EXPECT_NE(std::string::npos, EditorText(window).find(typed)) << process.ErrorsSoFar().substr(offset);
+    EXPECT_TRUE(importing()) << "the import ended before the words typed were read back: more pages are needed";
+    // The pages added after the typing leave the words be.
+    EXPECT_TRUE(WaitForLine(process, offset, allImported, 120)) << process.ErrorsSoFar().substr(offset);
+    EXPECT_NE(std::string::npos, EditorText(window).find(typed)) << "the words typed went once the import ended";
     process.Signal(SIGTERM);
     process.Wait(60);
 }

@@ -84,16 +84,16 @@ public:
     }
 
     // The milliseconds by the server's clock from the first press recorded after the event at
-    // `from` to the next window mapped; false when the press or the window did not come within the
-    // seconds.
-    bool PressToMap(size_t from, double seconds, Time& milliseconds)
+    // `from` to the next window mapped (the window given, when one is); false when the press or the
+    // window did not come within the seconds.
+    bool PressToMap(size_t from, double seconds, Time& milliseconds, uint32_t window = 0)
     {
         Time pressed = 0, mapped = 0;
         const bool came = WaitFor(seconds, [&](const std::vector<CEvent>& recorded) {
             for (size_t i = from; i < recorded.size() && !mapped; i++) {
                 if (recorded[i].Type == ButtonPress && !pressed)
                     pressed = recorded[i].At;
-                else if (recorded[i].Type == MapNotify && pressed)
+                else if (recorded[i].Type == MapNotify && pressed && (!window || recorded[i].Window == window))
                     mapped = recorded[i].At;
             }
             return mapped != 0;
