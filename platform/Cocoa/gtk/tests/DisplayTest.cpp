@@ -562,6 +562,16 @@ public:
     std::vector<std::string> calls;
 };
 
+// A "Press" button at the view's top left that sends "pressed:" to the receiver.
+NSRef<NSButton> PressButton(Receiver& receiver)
+{
+    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
+    button->setTitle(NSStr("Press"));
+    button->setTarget(&receiver);
+    button->setAction("pressed:");
+    return button;
+}
+
 // Standard controls are the desktop's widgets at their views' frames: a real click presses the
 // button, typed text (input method and all) becomes the field's value and Return sends its action;
 // the menu's key equivalents run their actions, a disabled item's do nothing.
@@ -569,10 +579,7 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
 {
     // Lives as long as the process: menus and controls keep it as their target, not retained.
     Receiver& receiver = *new Receiver;
-    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
-    button->setTitle(NSStr("Press"));
-    button->setTarget(&receiver);
-    button->setAction("pressed:");
+    NSRef<NSButton> button = PressButton(receiver);
     NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 70, 200, 30));
     field->setTarget(&receiver);
     field->setAction("entered:");
@@ -666,10 +673,7 @@ public:
 TEST_F(Display, AClickedButtonLeavesTheKeysToTheViewThatHadThem)
 {
     Receiver& receiver = *new Receiver;
-    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
-    button->setTitle(NSStr("Press"));
-    button->setTarget(&receiver);
-    button->setAction("pressed:");
+    NSRef<NSButton> button = PressButton(receiver);
     view->addSubview(button);
     Pump(0.5);
     Xdotool({"mousemove", X(70), Y(35), "click", "1"});
