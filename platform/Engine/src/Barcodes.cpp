@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -296,6 +297,42 @@ int InkCut(const unsigned char* framed, int stride, int width, int height)
     return static_cast<int>((dark + middle) / 2);
 }
 
+// The part of the framed black-and-white buffer the decoder reads: the ink's box with the white
+// margin around it (within the buffer), empty when there is no ink. The decoder reads every second
+// row and column of the part from an offset that its height and width give, turning back at the
+// end of each; the part keeps the whole buffer's rows, columns and turns (its left and top on
+// multiples of four, its width and height as even or odd as the buffer's), so that it reads the
+// ink as it would in the whole. A QR code is still told from the whole buffer.
+PObj::CRect InkWithMargin(const unsigned char* bytes, int w, int h)
+{
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const auto* first = static_cast<const unsigned char*>(std::memchr(row, 0, static_cast<size_t>(w)));
+        if (!first)
+            continue;
+        int last = w - 1;
+        while (row[last] != 0)
+            last--;
+        left = std::min(left, static_cast<int>(first - row));
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (right <= left || bottom <= top)
+        return PObj::CRect();
+    auto span = [](int from, int to, int whole, int& start, int& end) {
+        start = std::max(0, from - kQuietMargin) / 4 * 4;
+        end = std::min(whole, to + kQuietMargin);
+        if ((end - start) % 2 != whole % 2)
+            end++;  // below the whole's end: a part that reaches it has the whole's parity
+    };
+    PObj::CRect part;
+    span(left, right, w, part.left, part.right);
+    span(top, bottom, h, part.top, part.bottom);
+    return part;
+}
+
 struct CScanner {
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_t* image = zbar_image_create();
@@ -339,9 +376,16 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     // Where the page shows ink on a ground, the decoder is given black on white: grain, a grey
     // ground and JPEG ringing make edges that cost it time and hide bars from it.
     const int cut = InkCut(bytes.data(), w, clip.Width(), clip.Height());
-    if (cut >= 0)
+    // Black on white, the decoder reads the ink with the white margin around it, no more: the rows
+    // and columns of white paper beyond hold nothing to find.
+    PObj::CRect scanned(0, 0, w, h);
+    if (cut >= 0) {
         for (unsigned char& value : bytes)
             value = value < cut ? 0 : 255;
+        scanned = InkWithMargin(bytes.data(), w, h);
+        if (scanned.IsRectEmpty())
+            return found;
+    }
 
     CScanner scanner;
     if (scanner.scanner == nullptr || scanner.image == nullptr)
@@ -350,6 +394,8 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     zbar_image_set_format(scanner.image, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(scanner.image, static_cast<unsigned>(w), static_cast<unsigned>(h));
     zbar_image_set_data(scanner.image, bytes.data(), static_cast<unsigned long>(bytes.size()), nullptr);
+    zbar_image_set_crop(scanner.image, static_cast<unsigned>(scanned.left), static_cast<unsigned>(scanned.top),
+                        static_cast<unsigned>(scanned.Width()), static_cast<unsigned>(scanned.Height()));
     if (zbar_scan_image(scanner.scanner, scanner.image) <= 0)
         return found;
 
