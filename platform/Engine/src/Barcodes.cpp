@@ -2,6 +2,7 @@
 #include "Barcodes.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -199,8 +200,18 @@ public:
             for (int x = 0; x < count; x++)
                 out[x] = GET_DATA_BIT(line, from + x) ? 0 : 255;
         } else {
-            for (int x = 0; x < count; x++)
-                out[x] = static_cast<unsigned char>(Luminance(line[from + x]));
+            // The pages scanned in colour are mostly shades of grey: those are looked up.
+            static const std::array<unsigned char, 256> greys = [] {
+                std::array<unsigned char, 256> table{};
+                for (l_uint32 v = 0; v < 256; v++)
+                    table[v] = static_cast<unsigned char>(Luminance(v << 24 | v << 16 | v << 8));
+                return table;
+            }();
+            for (int x = 0; x < count; x++) {
+                const l_uint32 word = line[from + x];
+                const l_uint32 r = word >> 24, g = (word >> 16) & 0xff, b = (word >> 8) & 0xff;
+                out[x] = r == g && g == b ? greys[r] : static_cast<unsigned char>(Luminance(word));
+            }
         }
     }
     // The grey at a framed place: white in the margin.
