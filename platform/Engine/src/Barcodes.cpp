@@ -194,7 +194,18 @@ public:
         const l_uint32* line = data + static_cast<ptrdiff_t>(y + clip.top) * wpl;
         const int from = clip.left, count = clip.Width();
         if (depthOf == 8) {
-            for (int x = 0; x < count; x++)
+            int x = 0;
+            if (from % 4 == 0) {
+                // A word holds four pixels, the first in its top byte.
+                for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
+                    const l_uint32 four = *word;
+                    out[x] = static_cast<unsigned char>(four >> 24);
+                    out[x + 1] = static_cast<unsigned char>(four >> 16);
+                    out[x + 2] = static_cast<unsigned char>(four >> 8);
+                    out[x + 3] = static_cast<unsigned char>(four);
+                }
+            }
+            for (; x < count; x++)
                 out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, from + x));
         } else if (depthOf == 1) {
             for (int x = 0; x < count; x++)
