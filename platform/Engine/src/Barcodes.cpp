@@ -2,7 +2,9 @@
 #include "Barcodes.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -147,24 +149,126 @@ bool CheckDigitsHold(Engine::TStdBarcodeType type, const std::string& data)
     return digits.back() == static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+// The grey of the scanned area as the decoder sees it, framed by the white margin: 8-bit pages
+// are read in place, colour ones weighed as Leptonica's luminance weighs them, black and white ones
+// as 0 and 255; other pages through an 8-bit copy. Coordinates are those of the framed area.
+class CFramedGrey {
+public:
+    CFramedGrey(Pix* image, const PObj::CRect& clip) : clip(clip)
+    {
+        const int depth = pixGetDepth(image);
+        if (pixGetColormap(image) || (depth != 1 && depth != 8 && depth != 32)) {
+            copy = pixConvertTo8(image, 0);
+            source = copy;
+        } else {
+            source = image;
+        }
+        if (source) {
+            depthOf = pixGetDepth(source);
+            data = pixGetData(source);
+            wpl = pixGetWpl(source);
+        }
+    }
+    ~CFramedGrey() { pixDestroy(&copy); }
+    CFramedGrey(const CFramedGrey&) = delete;
+    CFramedGrey& operator=(const CFramedGrey&) = delete;
+
+    bool Valid() const { return source != nullptr; }
+    int Width() const { return clip.Width() + 2 * kQuietMargin; }
+    int Height() const { return clip.Height() + 2 * kQuietMargin; }
+
+    // The grey of the area's pixel (in area coordinates, inside it).
+    int InArea(int x, int y) const
+    {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y + clip.top) * wpl;
+        const int at = x + clip.left;
+        switch (depthOf) {
+        case 8: return static_cast<int>(GET_DATA_BYTE(line, at));
+        case 1: return GET_DATA_BIT(line, at) ? 0 : 255;
+        default: return Luminance(line[at]);
+        }
+    }
+    // The grey of the area's row (area coordinates), its width of bytes.
+    void Row(int y, unsigned char* out) const
+    {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y + clip.top) * wpl;
+        const int from = clip.left, count = clip.Width();
+        if (depthOf == 8) {
+            int x = 0;
+            if (from % 4 == 0) {
+                // A word holds four pixels, the first in its top byte.
+                for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
+                    const l_uint32 four = *word;
+                    out[x] = static_cast<unsigned char>(four >> 24);
+                    out[x + 1] = static_cast<unsigned char>(four >> 16);
+                    out[x + 2] = static_cast<unsigned char>(four >> 8);
+                    out[x + 3] = static_cast<unsigned char>(four);
+                }
+            }
+            for (; x < count; x++)
+                out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, from + x));
+        } else if (depthOf == 1) {
+            for (int x = 0; x < count; x++)
+                out[x] = GET_DATA_BIT(line, from + x) ? 0 : 255;
+        } else {
+            // The pages scanned in colour are mostly shades of grey: those are looked up.
+            static const std::array<unsigned char, 256> greys = [] {
+                std::array<unsigned char, 256> table{};
+                for (l_uint32 v = 0; v < 256; v++)
+                    table[v] = static_cast<unsigned char>(Luminance(v << 24 | v << 16 | v << 8));
+                return table;
+            }();
+            for (int x = 0; x < count; x++) {
+                const l_uint32 word = line[from + x];
+                const l_uint32 r = word >> 24, g = (word >> 16) & 0xff, b = (word >> 8) & 0xff;
+                out[x] = r == g && g == b ? greys[r] : static_cast<unsigned char>(Luminance(word));
+            }
+        }
+    }
+    // The grey at a framed place: white in the margin.
+    int At(int x, int y) const
+    {
+        x -= kQuietMargin;
+        y -= kQuietMargin;
+        if (x < 0 || y < 0 || x >= clip.Width() || y >= clip.Height())
+            return 255;
+        return InArea(x, y);
+    }
+
+private:
+    // Leptonica's luminance of a colour pixel, its sum taken term by term as it takes it.
+    static int Luminance(l_uint32 word)
+    {
+        const int r = static_cast<int>((word >> 24) & 0xff), g = static_cast<int>((word >> 16) & 0xff),
+                  b = static_cast<int>((word >> 8) & 0xff);
+        return static_cast<int>(L_RED_WEIGHT * static_cast<l_float32>(r) + L_GREEN_WEIGHT * static_cast<l_float32>(g) +
+                                L_BLUE_WEIGHT * static_cast<l_float32>(b) + 0.5);
+    }
+
+    PObj::CRect clip;
+    Pix* copy = nullptr;
+    Pix* source = nullptr;
+    int depthOf = 8;
+    const l_uint32* data = nullptr;
+    int wpl = 0;
+};
+
 // A linear symbol as printed: bars at least a seventh of an inch high, with white space (its
 // quiet zone) left and right of them over their height. The decoder places a symbol somewhere
 // inside its bars; the bars reach out to where that white begins, and that is the symbol's
 // extent. Digits of text that happen to decode are as high as a line of text.
-bool StandsAlone(Pix* gray, PObj::CRect& bars, int resolution)
+bool StandsAlone(const CFramedGrey& gray, PObj::CRect& bars, int resolution)
 {
     if (bars.Height() < resolution / 7)
         return false;
     const int quiet = std::max(4, resolution / 30);
-    const int w = pixGetWidth(gray);
-    const l_uint32* data = pixGetData(gray);
-    const int wpl = pixGetWpl(gray);
+    const int w = gray.Width();
     auto white = [&](int x) {
         if (x < 0 || x >= w)
             return true;
         int dark = 0;
         for (int y = bars.top; y < bars.bottom; y++)
-            dark += GET_DATA_BYTE(data + static_cast<ptrdiff_t>(y) * wpl, x) < 128;
+            dark += gray.At(x, y) < 128;
         return dark * 50 <= bars.Height();
     };
     // A symbol is a few inches wide at most.
@@ -189,13 +293,25 @@ bool StandsAlone(Pix* gray, PObj::CRect& bars, int resolution)
     return true;
 }
 
-// Halfway between the darkest hundredth of the grey image and its median, or -1 when the two lie
-// too close for a cut (a blank page, a page of less ink than that).
-int InkCut(Pix* gray)
+// Halfway between the darkest hundredth of the area's grey and its median (every second pixel of
+// every second row counted, as Leptonica's histogram counts them), or -1 when the two lie too close
+// for a cut (a blank page, a page of less ink than that). The area lies in the framed rows of the
+// stride, inside the margin.
+int InkCut(const unsigned char* framed, int stride, int width, int height)
 {
-    Numa* histogram = pixGetGrayHistogram(gray, 2);
+    Numa* histogram = numaMakeConstant(0, 256);
+    if (!histogram)
+        return -1;
+    std::vector<l_float32> counts(256, 0);
+    for (int y = 0; y < height; y += 2) {
+        const unsigned char* row = framed + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(stride) + kQuietMargin;
+        for (int x = 0; x < width; x += 2)
+            counts[row[x]] += 1;
+    }
+    for (int value = 0; value < 256; value++)
+        numaSetValue(histogram, value, counts[static_cast<size_t>(value)]);
     l_float32 dark = 0, middle = 0;
-    const bool measured = histogram && numaHistogramGetValFromRank(histogram, 0.01f, &dark) == 0 &&
+    const bool measured = numaHistogramGetValFromRank(histogram, 0.01f, &dark) == 0 &&
                           numaHistogramGetValFromRank(histogram, 0.5f, &middle) == 0;
     numaDestroy(&histogram);
     if (!measured || middle - dark < 64)
@@ -203,13 +319,41 @@ int InkCut(Pix* gray)
     return static_cast<int>((dark + middle) / 2);
 }
 
-struct CPixHolder {
-    Pix* pix = nullptr;
-    explicit CPixHolder(Pix* pix) : pix(pix) {}
-    ~CPixHolder() { pixDestroy(&pix); }
-    CPixHolder(const CPixHolder&) = delete;
-    CPixHolder& operator=(const CPixHolder&) = delete;
-};
+// The part of the framed black-and-white buffer the decoder reads: the ink's box with the white
+// margin around it (within the buffer), empty when there is no ink. The decoder reads every second
+// row and column of the part from an offset that its height and width give, turning back at the
+// end of each; the part keeps the whole buffer's rows, columns and turns (its left and top on
+// multiples of four, its width and height as even or odd as the buffer's), so that it reads the
+// ink as it would in the whole. A QR code is still told from the whole buffer.
+PObj::CRect InkWithMargin(const unsigned char* bytes, int w, int h)
+{
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const auto* first = static_cast<const unsigned char*>(std::memchr(row, 0, static_cast<size_t>(w)));
+        if (!first)
+            continue;
+        int last = w - 1;
+        while (row[last] != 0)
+            last--;
+        left = std::min(left, static_cast<int>(first - row));
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (right <= left || bottom <= top)
+        return PObj::CRect();
+    auto span = [](int from, int to, int whole, int& start, int& end) {
+        start = std::max(0, from - kQuietMargin) / 4 * 4;
+        end = std::min(whole, to + kQuietMargin);
+        if ((end - start) % 2 != whole % 2)
+            end++;  // below the whole's end: a part that reaches it has the whole's parity
+    };
+    PObj::CRect part;
+    span(left, right, w, part.left, part.right);
+    span(top, bottom, h, part.top, part.bottom);
+    return part;
+}
 
 struct CScanner {
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
@@ -243,36 +387,26 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     if (clip.IsRectEmpty() || clip.Width() <= 0 || clip.Height() <= 0)
         return found;
 
-    // A gray copy of the area, with the white margin around it.
-    CPixHolder part(nullptr);
-    if (clip.Width() != width || clip.Height() != height) {
-        Box* box = boxCreate(clip.left, clip.top, clip.Width(), clip.Height());
-        part.pix = pixClipRectangle(image, box, nullptr);
-        boxDestroy(&box);
-        if (part.pix == nullptr)
-            return found;
-    }
-    CPixHolder gray(pixConvertTo8(part.pix ? part.pix : image, 0));
-    if (gray.pix == nullptr)
+    const CFramedGrey gray(image, clip);
+    if (!gray.Valid())
         return found;
-    CPixHolder framed(pixAddBorder(gray.pix, kQuietMargin, 255));
-    if (framed.pix == nullptr)
-        return found;
-
-    const int w = pixGetWidth(framed.pix), h = pixGetHeight(framed.pix);
-    std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h));
-    const l_uint32* data = pixGetData(framed.pix);
-    const int wpl = pixGetWpl(framed.pix);
+    // The area's grey framed by the white margin, in one buffer the decoder reads.
+    int w = gray.Width(), h = gray.Height();
+    std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h), 255);
+    for (int y = 0; y < clip.Height(); y++)
+        gray.Row(y, bytes.data() + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(w) + kQuietMargin);
     // Where the page shows ink on a ground, the decoder is given black on white: grain, a grey
     // ground and JPEG ringing make edges that cost it time and hide bars from it.
-    const int cut = InkCut(gray.pix);
-    for (int y = 0; y < h; y++) {
-        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        unsigned char* out = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; x++) {
-            const int value = static_cast<int>(GET_DATA_BYTE(line, x));
-            out[x] = static_cast<unsigned char>(cut < 0 ? value : value < cut ? 0 : 255);
-        }
+    const int cut = InkCut(bytes.data(), w, clip.Width(), clip.Height());
+    // Black on white, the decoder reads the ink with the white margin around it, no more: the rows
+    // and columns of white paper beyond hold nothing to find.
+    PObj::CRect scanned(0, 0, w, h);
+    if (cut >= 0) {
+        for (unsigned char& value : bytes)
+            value = value < cut ? 0 : 255;
+        scanned = InkWithMargin(bytes.data(), w, h);
+        if (scanned.IsRectEmpty())
+            return found;
     }
 
     CScanner scanner;
@@ -282,6 +416,8 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     zbar_image_set_format(scanner.image, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(scanner.image, static_cast<unsigned>(w), static_cast<unsigned>(h));
     zbar_image_set_data(scanner.image, bytes.data(), static_cast<unsigned long>(bytes.size()), nullptr);
+    zbar_image_set_crop(scanner.image, static_cast<unsigned>(scanned.left), static_cast<unsigned>(scanned.top),
+                        static_cast<unsigned>(scanned.Width()), static_cast<unsigned>(scanned.Height()));
     if (zbar_scan_image(scanner.scanner, scanner.image) <= 0)
         return found;
 
@@ -308,7 +444,7 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
         if (points == 0)
             continue;
         PObj::CRect inFrame(left, top, right, bottom);
-        if (Linear(barcode.Type) && !StandsAlone(framed.pix, inFrame, resolution))
+        if (Linear(barcode.Type) && !StandsAlone(gray, inFrame, resolution))
             continue;
         barcode.Rect = PObj::CRect(inFrame.left + dx, inFrame.top + dy, inFrame.right + dx, inFrame.bottom + dy);
         barcode.Rect.IntersectRect(barcode.Rect, clip);

@@ -151,6 +151,48 @@ TEST(BarcodesDecoderKindsTest, EanSymbolsKeepTheirThirteenDigitsAndOtherKindsAre
     }
 }
 
+// One symbol on a page of white paper much larger than it, wherever it stands: near a corner, at
+// an edge, on pages of odd sizes, turned a quarter, small and with large modules. The decoder
+// reads the ink with little paper around it; each symbol is still found, and only it.
+TEST(BarcodesDecoderAloneTest, ASymbolAloneOnALargePageIsFoundWhereverItStands)
+{
+    struct Case {
+        const char* name;
+        int symbology;
+        const char* data;
+        const wchar_t* text;
+        float scale;
+        int width, height, x, y;
+        bool turned;  // a quarter turn of the page: the bars run across it
+    };
+    const Case cases[] = {
+        {"small EAN-8 near the top left", BARCODE_EANX, "9638507", L"96385074", 1.0f, 2480, 3508, 3, 5, false},
+        {"small EAN-8 at the bottom right, odd size", BARCODE_EANX, "9638507", L"96385074", 1.0f, 2481, 3507, 2310, 3380, false},
+        {"EAN-13 turned, odd width", BARCODE_EANX, "590123412345", L"5901234123457", 1.5f, 1701, 2338, 900, 1500, true},
+        {"Code 128 at the right edge", BARCODE_CODE128, "Pelm-128/x", L"Pelm-128/x", 1.5f, 2480, 3508, 2042, 1001, false},
+        {"QR code of large modules", BARCODE_QRCODE, "large modules", L"large modules", 8.0f, 2480, 3508, 1101, 1703, false},
+        {"small QR code near the bottom", BARCODE_QRCODE, kQrPayload, kQrText, 1.5f, 2479, 3509, 37, 3390, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPage page(c.width, c.height);
+        PObj::CRect box = DrawSymbol(page.pix, c.symbology, c.data, c.x, c.y, c.scale);
+        ASSERT_LE(box.right, c.width);
+        ASSERT_LE(box.bottom, c.height);
+        if (c.turned) {
+            Pix* turned = pixRotateOrth(page.pix, 1);
+            pixDestroy(&page.pix);
+            page.pix = turned;
+            // A clockwise quarter: (x, y) goes to (h - 1 - y, x).
+            box = PObj::CRect(c.height - box.bottom, box.left, c.height - box.top, box.right);
+        }
+        const std::vector<EngineImpl::CFoundBarcode> found = EngineImpl::DecodeBarcodes(page.pix);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(W(found[0].Text), c.text);
+        EXPECT_TRUE(Inside(found[0].Rect, box));
+    }
+}
+
 TEST(BarcodesDecoderEmptyTest, ImagesWithoutSymbolsGiveNothing)
 {
     CPage blank(1200, 900);

@@ -12,6 +12,7 @@
 #include <leptonica/allheaders.h>
 
 #include "../src/ImageOperations.h"
+#include "Engine/PageEditing.h"
 #include "ExportFixture.h"
 #include "Image/ImagePix.h"
 #include "PageGenerator.h"
@@ -204,6 +205,53 @@ TEST_F(ReadingUpright, TheTurnIsUndoneWithTheReading)
     EXPECT_TRUE(page->GetPreprocessingInfo().OrientationCorrected);
     EXPECT_LT(page->GetImage()->GetImage()->GetWidth(), page->GetImage()->GetImage()->GetHeight());
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+}
+
+// The page levelled by the reading is kept in its own file in the colours it came in: a grey page
+// as grey, a colour page as colour, also when all its colours are greys.
+TEST_F(ReadingUpright, ALevelledPageKeepsItsColours)
+{
+    struct CColourCase {
+        const char* Name;
+        bool Grey;   // the page's file holds grey, not colour
+        bool Tinted;  // a red band across the top
+    } cases[] = {{"grey", true, false}, {"colour of greys", false, false}, {"colour", false, true}};
+    CBatchPagesArray pages;
+    for (const CColourCase& c : cases) {
+        PageGenerator::CPage generated = PageGenerator::ProsePage(13);
+        Pix* upright = PageGenerator::Render(generated);
+        ASSERT_TRUE(upright);
+        if (c.Tinted) {
+            Box* band = boxCreate(0, 0, pixGetWidth(upright), 60);
+            pixSetInRectArbitrary(upright, band, 0xE0202000);
+            boxDestroy(&band);
+        }
+        Pix* skewed = PageGenerator::Turned(upright, 0, 2.0);
+        pixDestroy(&upright);
+        if (c.Grey) {
+            Pix* grey = pixConvertRGBToLuminance(skewed);
+            pixDestroy(&skewed);
+            skewed = grey;
+        }
+        pages.Add(AddImage(skewed, std::string("colours") + std::to_string(pages.Size())));
+        pixDestroy(&skewed);
+    }
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), Recognize(pages));
+    for (int i = 0; i < pages.Size(); i++) {
+        const CColourCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        Pix* pix = PixOfPage(pages[i]);
+        ASSERT_TRUE(pix);
+        EXPECT_TRUE(std::fabs(SkewOf(pix)) <= 0.3);  // levelled
+        EXPECT_EQ(c.Grey ? 8 : 32, pixGetDepth(pix));
+        pixDestroy(&pix);
+        const auto* file = dynamic_cast<const IBatchPageImageFile*>(pages[i].Ptr());
+        ASSERT_TRUE(file);
+        const std::string bytes = EngineTesting::FileBytes(EngineTesting::Utf8Of(file->GetImageFilePath()));
+        // The PNG header's colour type: 0 grey, 2 colour.
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(c.Grey ? 0 : 2, bytes[25]);
+    }
 }
 
 TEST_F(ReadingUpright, WithBothOptionsOffThePageStaysAsScanned)
