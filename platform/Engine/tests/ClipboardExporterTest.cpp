@@ -51,21 +51,23 @@ TEST(ClipboardExporter, GoldenBytesOfATextRangeAndACellRange)
     const std::string rtfHead = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\r\n";
     struct {
         const char* what;
-        Export::CBlockPartForExport part;
+        const DocumentProcessing::CBlockId* block;
+        Export::CTextBlockPosition start, end;
+        PObj::CRect cells;
         std::string rtf, utf16, cp1251;
     } cases[] = {
-        {"text range", {textId, {0, 0, 7}, {0, 1, 3}, PObj::CRect()},
+        {"text range", &textId, {0, 0, 7}, {0, 1, 3}, PObj::CRect(),
          rtfHead + "\\pard\\plain\\f0 \\u1084?\\u1080?\\u1088?\\par\r\n\\pard\\plain\\f0 Tab\\par\r\n}" + std::string(1, '\0'),
          Utf16(u"\u043C\u0438\u0440\r\nTab"), std::string("\xEC\xE8\xF0\r\nTab") + std::string(1, '\0')},
-        {"whole text block", {textId, {}, {}, PObj::CRect()},
+        {"whole text block", &textId, {}, {}, PObj::CRect(),
          rtfHead + "\\pard\\plain\\f0 Hello, \\u1084?\\u1080?\\u1088?\\par\r\n\\pard\\plain\\f0 Tab \\{x\\}\\par\r\n}" +
              std::string(1, '\0'),
          Utf16(u"Hello, \u043C\u0438\u0440\r\nTab {x}"), std::string("Hello, \xEC\xE8\xF0\r\nTab {x}") + std::string(1, '\0')},
-        {"first table row", {tableId, {}, {}, PObj::CRect(0, 0, 2, 1)},
+        {"first table row", &tableId, {}, {}, PObj::CRect(0, 0, 2, 1),
          rtfHead + "\\trowd\\cellx2000\\cellx4000\r\n\\pard\\intbl\\plain\\f0 a\\cell\r\n\\pard\\intbl\\plain\\f0 \\u1073?\\cell\r\n\\row\r\n}" +
              std::string(1, '\0'),
          Utf16(u"a\t\u0431"), std::string("a\t\xE1") + std::string(1, '\0')},
-        {"second column", {tableId, {}, {}, PObj::CRect(1, 0, 2, 2)},
+        {"second column", &tableId, {}, {}, PObj::CRect(1, 0, 2, 2),
          rtfHead + "\\trowd\\cellx2000\r\n\\pard\\intbl\\plain\\f0 \\u1073?\\cell\r\n\\row\r\n\\trowd\\cellx2000\r\n\\pard\\intbl\\plain\\f0 d\\cell\r\n\\row\r\n}" +
              std::string(1, '\0'),
          Utf16(u"\u0431\r\nd"), std::string("\xE1\r\nd") + std::string(1, '\0')},
@@ -73,7 +75,7 @@ TEST(ClipboardExporter, GoldenBytesOfATextRangeAndACellRange)
     for (const auto& c : cases) {
         PObj::CPtr<IClipboardExporter> exporter = PObj::CreateObject<IClipboardExporter>(L"Engine::IClipboardExporter");
         PObj::CArray<Export::CBlockPartForExport> parts;
-        parts.Add(c.part);
+        parts.Add(Export::CBlockPartForExport{*c.block, c.start, c.end, c.cells});
         exporter->Prepare(parts, layout, page->GetTextStorage());
         EXPECT_EQ(c.rtf, BytesOf(exporter, Engine::CEF_RTF)) << c.what;
         EXPECT_EQ(c.utf16, BytesOf(exporter, Engine::CEF_UnicodeText)) << c.what;
