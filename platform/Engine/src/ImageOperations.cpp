@@ -751,7 +751,22 @@ CPixelsPtr ColourOfGrey(Pix* source)
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
-    CPixHolder colour(Made(pixConvert8To32(source)));
+    // The words pixConvert8To32 makes, each grey thrice and the fourth byte 0, written into a
+    // buffer made present at once instead of cleared first (a page's is some forty megabytes).
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    CPixHolder colour(Made(pixCreateNoInit(width, height, 32)));
+    pixCopyResolution(colour.get(), source);
+    pixCopyInputFormat(colour.get(), source);
+    const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(colour.get());
+    MakePresent(pixGetData(colour.get()), sizeof(l_uint32) * static_cast<size_t>(wplOut) * static_cast<size_t>(height));
+    const l_uint32* in = pixGetData(source);
+    l_uint32* out = pixGetData(colour.get());
+    for (int y = 0; y < height; y++) {
+        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int x = 0; x < width; x++)
+            lineOut[x] = static_cast<l_uint32>(GET_DATA_BYTE(lineIn, x)) * 0x01010100u;
+    }
     pixSetSpp(colour.get(), 3);
     return Finished(colour.release(), source);
 }
