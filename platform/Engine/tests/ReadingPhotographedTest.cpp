@@ -289,8 +289,10 @@ TEST(GreyCopy, AGreyColourPageIsPreparedAsItsGreyCopyAndComesBackTheSame)
 }
 
 // The colour copy of grey pixels is word for word the one Leptonica makes (the fourth byte zero),
-// three samples a pixel, with the grey's resolution, at widths that end inside a word and not.
-TEST(GreyCopy, TheColourOfGreyIsLeptonicasToTheLastWord)
+// three samples a pixel, with the grey's resolution; the grey copy of that colour is the grey to
+// the last byte, and one tinted pixel at a row's end leaves none. At widths that end inside a word
+// and not.
+TEST(GreyCopy, TheColourOfGreyAndTheGreyOfColourAreExact)
 {
     for (int width : {1, 7, 1001}) {
         Pix* grey = pixCreate(width, 9, 8);
@@ -308,6 +310,16 @@ TEST(GreyCopy, TheColourOfGreyIsLeptonicasToTheLastWord)
         EXPECT_EQ(300, pixGetYRes(made)) << width;
         ASSERT_EQ(pixGetWpl(expected), pixGetWpl(made)) << width;
         EXPECT_EQ(0, memcmp(pixGetData(expected), pixGetData(made), sizeof(l_uint32) * pixGetWpl(made) * 9)) << width;
+
+        const EngineImpl::CPixelsPtr back = EngineImpl::GreyOfNeutralColour(expected);
+        ASSERT_TRUE(back) << width;
+        ASSERT_EQ(pixGetWpl(grey), pixGetWpl(back->Get())) << width;
+        EXPECT_EQ(0, memcmp(pixGetData(grey), pixGetData(back->Get()), sizeof(l_uint32) * pixGetWpl(grey) * 9)) << width;
+        for (int x : {0, width - 1}) {
+            pixSetPixel(expected, x, 4, 0x10101100);  // blue off by one
+            EXPECT_FALSE(EngineImpl::GreyOfNeutralColour(expected)) << width << " at " << x;
+            pixSetPixel(expected, x, 4, 0x10101000);
+        }
         pixDestroy(&expected);
         pixDestroy(&grey);
     }
