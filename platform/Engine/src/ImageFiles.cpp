@@ -14,6 +14,8 @@
 
 #include <leptonica/allheaders.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "PObj/Archive.h"
 #include "PObj/FileShare.h"
@@ -336,6 +338,30 @@ CPixelsPtr DecodeImageByLeptonica(const CBytes& bytes, const PObj::CUnicodeStrin
 {
     CheckImageBytes(bytes, name);
     return DecodeChecked(bytes, name);
+}
+
+void MakePresent(void* buffer, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t LargeBuffer = 8 << 20;
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (end <= begin)
+        return;
+    const int parts = size >= LargeBuffer ? 4 : 1;
+    const uintptr_t share = ((end - begin) / static_cast<uintptr_t>(parts) + page - 1) & ~(page - 1);
+    auto populate = [=](int i) {
+        const uintptr_t from = begin + share * static_cast<uintptr_t>(i);
+        const uintptr_t to = std::min(end, from + share);
+        if (from < to)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    };
+    SideBySide(parts, populate);
+#else
+    (void)buffer;
+    (void)size;
+#endif
 }
 
 CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)

@@ -71,6 +71,11 @@ struct CPlainPng {
 // the caller decodes those the usual way, which reports them.
 PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 
+// The pages of a new buffer made present at once (a large one a quarter each by three threads and
+// this one): faulting them in one by one, as the buffer is first written, costs more than most
+// work that fills it. Only where the system can; the contents are kept either way.
+void MakePresent(void* buffer, size_t size);
+
 // The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
 // asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
 // at the next request. Holds no model object, so workers may decode it.

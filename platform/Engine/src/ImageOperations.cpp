@@ -730,17 +730,26 @@ CPixelsPtr GreyOfNeutralColour(Pix* source)
     const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(grey.get());
     const l_uint32* in = pixGetData(source);
     l_uint32* out = pixGetData(grey.get());
+    // Red, green and blue in the top three bytes; the fourth is no colour. A pixel is grey where
+    // red equals green and green blue: (p ^ p >> 8) & 0x00FFFF00 is zero.
+    auto mixed = [](l_uint32 p) { return (p ^ (p >> 8)) & 0x00FFFF00u; };
     for (int y = 0; y < height; y++) {
         const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
         l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int x = 0; x < width; x++) {
-            // Red, green and blue in the top three bytes; the fourth is no colour.
-            const l_uint32 word = lineIn[x] >> 8;
-            const l_uint32 blue = word & 0xff;
-            if (word != blue * 0x010101u)
-                return CPixelsPtr();  // a colour: the page is read as it is
-            SET_DATA_BYTE(lineOut, x, blue);
+        l_uint32 colours = 0;
+        int x = 0;
+        // Four pixels a word of grey bytes, the first the highest byte.
+        for (; x + 4 <= width; x += 4) {
+            const l_uint32 a = lineIn[x], b = lineIn[x + 1], c = lineIn[x + 2], d = lineIn[x + 3];
+            colours |= mixed(a) | mixed(b) | mixed(c) | mixed(d);
+            lineOut[x / 4] = (a & 0xFF000000u) | (b >> 8 & 0x00FF0000u) | (c >> 16 & 0x0000FF00u) | d >> 24;
         }
+        for (; x < width; x++) {
+            colours |= mixed(lineIn[x]);
+            SET_DATA_BYTE(lineOut, x, lineIn[x] >> 24);
+        }
+        if (colours)
+            return CPixelsPtr();  // a colour: the page is read as it is
     }
     return Finished(grey.release(), source);
 }
@@ -751,7 +760,22 @@ CPixelsPtr ColourOfGrey(Pix* source)
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
-    CPixHolder colour(Made(pixConvert8To32(source)));
+    // The words pixConvert8To32 makes, each grey thrice and the fourth byte 0, written into a
+    // buffer made present at once instead of cleared first (a page's is some forty megabytes).
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    CPixHolder colour(Made(pixCreateNoInit(width, height, 32)));
+    pixCopyResolution(colour.get(), source);
+    pixCopyInputFormat(colour.get(), source);
+    const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(colour.get());
+    MakePresent(pixGetData(colour.get()), sizeof(l_uint32) * static_cast<size_t>(wplOut) * static_cast<size_t>(height));
+    const l_uint32* in = pixGetData(source);
+    l_uint32* out = pixGetData(colour.get());
+    for (int y = 0; y < height; y++) {
+        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int x = 0; x < width; x++)
+            lineOut[x] = static_cast<l_uint32>(GET_DATA_BYTE(lineIn, x)) * 0x01010100u;
+    }
     pixSetSpp(colour.get(), 3);
     return Finished(colour.release(), source);
 }

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <leptonica/allheaders.h>
 #include <libdeflate.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace EngineImpl {
 
@@ -249,6 +250,42 @@ PELM_ROW_BODY void FillColourLineBody(l_uint32* __restrict line, const unsigned 
 PELM_ROW_LOOP(FillColourLine, (l_uint32* __restrict line, const unsigned char* __restrict s, size_t width),
               (line, s, width))
 
+// Leptonica's words of a row, 0xRRGGBB00, as RGB samples, from the word at x on.
+PELM_ROW_BODY void PackColourLineBody(unsigned char* __restrict s, const l_uint32* __restrict line, size_t width,
+                                      size_t x = 0)
+{
+    for (; x < width; x++) {
+        s[3 * x] = static_cast<unsigned char>(line[x] >> 24);
+        s[3 * x + 1] = static_cast<unsigned char>(line[x] >> 16);
+        s[3 * x + 2] = static_cast<unsigned char>(line[x] >> 8);
+    }
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four words a step shuffled into twelve bytes; the sixteen stored reach four bytes past them, into
+// what the next step or the last words write.
+__attribute__((target("avx2"))) void PackColourLineAvx2(unsigned char* __restrict s, const l_uint32* __restrict line,
+                                                        size_t width)
+{
+    const __m128i order = _mm_setr_epi8(3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, -1, -1, -1, -1);
+    size_t x = 0;
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 3 * x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), order));
+    PackColourLineBody(s, line, width, x);
+}
+#endif
+void PackColourLine(unsigned char* __restrict s, const l_uint32* __restrict line, size_t width)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        PackColourLineAvx2(s, line, width);
+        return;
+    }
+#endif
+    PackColourLineBody(s, line, width);
+}
+
 // A row of grey bytes (1 or 8 bits a pixel) as whole words, the first byte the highest; flipped
 // (1-bit rows: Leptonica's 1 is black).
 PELM_ROW_BODY void FillGreyWordsBody(l_uint32* __restrict line, const unsigned char* __restrict s, size_t words,
@@ -260,33 +297,6 @@ PELM_ROW_BODY void FillGreyWordsBody(l_uint32* __restrict line, const unsigned c
 }
 PELM_ROW_LOOP(FillGreyWords, (l_uint32* __restrict line, const unsigned char* __restrict s, size_t words, unsigned char flip),
               (line, s, words, flip))
-
-// The pages of a new buffer made present at once (a large one a quarter each by three threads and
-// this one): faulting them in one by one, as the decoder first writes them, costs more than the
-// inflating. Only where the system can; the contents are kept either way.
-void MakePresent(void* buffer, size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    constexpr size_t LargeBuffer = 8 << 20;
-    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
-    if (end <= begin)
-        return;
-    const int parts = size >= LargeBuffer ? 4 : 1;
-    const uintptr_t share = ((end - begin) / static_cast<uintptr_t>(parts) + page - 1) & ~(page - 1);
-    auto populate = [=](int i) {
-        const uintptr_t from = begin + share * static_cast<uintptr_t>(i);
-        const uintptr_t to = std::min(end, from + share);
-        if (from < to)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    };
-    SideBySide(parts, populate);
-#else
-    (void)buffer;
-    (void)size;
-#endif
-}
 
 // The rows into the pixels as Leptonica's decoder lays them out, bits past the width zero.
 void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPlainPngFile& file)
@@ -369,6 +379,7 @@ CBytes EncodePngQuickly(const CPixels& pixels)
     std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[rawSize]);
     if (!raw)
         return EncodePng(pixels);
+    MakePresent(raw.get(), rawSize);
     const int wpl = pixGetWpl(pix);
     const l_uint32* data = pixGetData(pix);
     for (uint32_t y = 0; y < height; y++) {
@@ -376,11 +387,7 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         unsigned char* row = raw.get() + rowBytes * y;
         row[0] = 0;  // no filter
         if (colour) {
-            for (uint32_t x = 0; x < width; x++) {
-                row[1 + 3 * x] = static_cast<unsigned char>(line[x] >> 24);
-                row[2 + 3 * x] = static_cast<unsigned char>(line[x] >> 16);
-                row[3 + 3 * x] = static_cast<unsigned char>(line[x] >> 8);
-            }
+            PackColourLine(row + 1, line, width);
         } else {
             for (uint32_t x = 0; x < width; x++)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));

@@ -4,6 +4,7 @@
 // the same file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,43 @@ TEST(GreyCopy, AGreyColourPageIsPreparedAsItsGreyCopyAndComesBackTheSame)
     // Nor has an image that is not in colour.
     EXPECT_FALSE(EngineImpl::GreyOfNeutralColour(grey->Get()));
     pixDestroy(&colour);
+}
+
+// The colour copy of grey pixels is word for word the one Leptonica makes (the fourth byte zero),
+// three samples a pixel, with the grey's resolution; the grey copy of that colour is the grey to
+// the last byte, and one tinted pixel at a row's end leaves none. At widths that end inside a word
+// and not.
+TEST(GreyCopy, TheColourOfGreyAndTheGreyOfColourAreExact)
+{
+    for (int width : {1, 7, 1001}) {
+        Pix* grey = pixCreate(width, 9, 8);
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < width; x++)
+                pixSetPixel(grey, x, y, static_cast<l_uint32>((x * 37 + y * 11) & 0xFF));
+        pixSetResolution(grey, 300, 300);
+        Pix* expected = pixConvert8To32(grey);
+        const EngineImpl::CPixelsPtr colour = EngineImpl::ColourOfGrey(grey);
+        ASSERT_TRUE(colour) << width;
+        Pix* made = colour->Get();
+        ASSERT_EQ(32, pixGetDepth(made)) << width;
+        EXPECT_EQ(3, pixGetSpp(made)) << width;
+        EXPECT_EQ(300, pixGetXRes(made)) << width;
+        EXPECT_EQ(300, pixGetYRes(made)) << width;
+        ASSERT_EQ(pixGetWpl(expected), pixGetWpl(made)) << width;
+        EXPECT_EQ(0, memcmp(pixGetData(expected), pixGetData(made), sizeof(l_uint32) * pixGetWpl(made) * 9)) << width;
+
+        const EngineImpl::CPixelsPtr back = EngineImpl::GreyOfNeutralColour(expected);
+        ASSERT_TRUE(back) << width;
+        ASSERT_EQ(pixGetWpl(grey), pixGetWpl(back->Get())) << width;
+        EXPECT_EQ(0, memcmp(pixGetData(grey), pixGetData(back->Get()), sizeof(l_uint32) * pixGetWpl(grey) * 9)) << width;
+        for (int x : {0, width - 1}) {
+            pixSetPixel(expected, x, 4, 0x10101100);  // blue off by one
+            EXPECT_FALSE(EngineImpl::GreyOfNeutralColour(expected)) << width << " at " << x;
+            pixSetPixel(expected, x, 4, 0x10101000);
+        }
+        pixDestroy(&expected);
+        pixDestroy(&grey);
+    }
 }
 
 }  // namespace
