@@ -378,9 +378,10 @@ private:
             describe(*next.Page, chosen[begun], format);
             CPreparedPage* page = next.Page.get();
             const int index = chosen[begun];
-            auto work = [this, page, index, &decode, &stopped] {
+            const bool first = begun == 0;
+            auto work = [this, page, index, first, &decode, &stopped] {
                 if (!stopped)
-                    prepare(*page, decode(index, *page));
+                    prepare(*page, decode(index, *page), first);
             };
             try {
                 next.Done = std::async(std::launch::async, work);
@@ -452,14 +453,17 @@ private:
     }
 
     // A page's image as the adder takes it: inverted when the settings say so, and encoded as the
-    // PNG file the adder keeps, with the page's size, resolution and colour type read from it.
+    // PNG file the adder keeps, with the page's size, resolution and colour type read from it. The
+    // first page of a file keeps its pixels beside the file's bytes for the window that shows it at
+    // once, with the reduced copy a view showing the whole page scales from made here, off the
+    // window's thread.
     struct CPreparedPage {
         CNewPageSpec Spec;
         CNewPageImage Image;
         CBytes Encoded;
         CBytes OwnContent;  // a PDF page's, where it keeps its own text
     };
-    void prepare(CPreparedPage& prepared, CNewPageImage image) const
+    void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false) const
     {
         if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
             Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
@@ -474,6 +478,10 @@ private:
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
             prepared.Encoded = EncodePngQuickly(*image.Pixels);
+            if (first) {
+                image.Pixels->Reduced(2);
+                image.Encoded = std::move(image.Pixels);
+            }
             image.Pixels.reset();
             image.Png = &prepared.Encoded;
         }
