@@ -136,7 +136,7 @@ private:
 };
 
 // The pixels of an image: its own for a pixel image, white ones of its size and format otherwise.
-CPixelsPtr PixelsOf(const Image::IImage* image);
+PELM_EXPORT CPixelsPtr PixelsOf(const Image::IImage* image);
 
 }  // namespace EngineImpl
 
