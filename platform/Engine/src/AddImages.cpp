@@ -16,8 +16,12 @@
 
 #include <leptonica/allheaders.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "ImageOperations.h"
+#include "EarlyPdfPage.h"
 #include "PdfInput.h"
 #include "PngDecode.h"
 #include "Wemu/Gdi.h"
@@ -352,6 +356,7 @@ private:
             std::future<void> Done;
         };
         std::atomic<bool> stopped{false};
+        bool firstAdded = false;
         std::deque<CUnderWay> underWay;
         // The pages under way are waited for however the adding ends; their errors go with them.
         struct CWaitAll {
@@ -378,9 +383,15 @@ private:
             describe(*next.Page, chosen[begun], format);
             CPreparedPage* page = next.Page.get();
             const int index = chosen[begun];
-            auto work = [this, page, index, &decode, &stopped] {
+            const bool first = begun == 0;
+            // While a window waits for the first page, the pages after it are rendered at a lower
+            // priority than it and the window (their threads end with them).
+            const bool behind = !first && callback && !firstAdded;
+            auto work = [this, page, index, first, behind, &decode, &stopped] {
+                if (behind)
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BehindNiceness);
                 if (!stopped)
-                    prepare(*page, decode(index, *page));
+                    prepare(*page, decode(index, *page), first);
             };
             try {
                 next.Done = std::async(std::launch::async, work);
@@ -393,13 +404,15 @@ private:
         const size_t running = static_cast<size_t>(std::max(1, atOnce));
         const size_t ahead = pngAsIs ? 2 * running : running;
         // Begins pages while fewer than `running` are being decoded and the pages begun stay within
-        // `ahead` of the one to add next (k).
+        // `ahead` of the one to add next (k). Until the first page is added one thread fewer runs:
+        // the window that waits for the page draws meanwhile on a core of its own.
         auto topUp = [&](size_t k) {
             size_t decoding = 0;
             for (CUnderWay& page : underWay)
                 if (page.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                     decoding++;
-            for (; decoding < running && begun < chosen.size() && begun < k + ahead; decoding++)
+            const size_t now = k == 0 && callback && running > 2 ? running - 1 : running;
+            for (; decoding < now && begun < chosen.size() && begun < k + ahead; decoding++)
                 begin();
         };
         for (size_t k = 0; k < chosen.size(); k++) {
@@ -419,6 +432,7 @@ private:
             topUp(k + 1);  // decoded while this one is added
             addPrepared(*page, k, chosen.size());
             added(*page);
+            firstAdded = true;
         }
         return true;
     }
@@ -452,14 +466,17 @@ private:
     }
 
     // A page's image as the adder takes it: inverted when the settings say so, and encoded as the
-    // PNG file the adder keeps, with the page's size, resolution and colour type read from it.
+    // PNG file the adder keeps, with the page's size, resolution and colour type read from it. The
+    // first page of a file keeps its pixels beside the file's bytes for the window that shows it at
+    // once, with the reduced copy a view showing the whole page scales from made here, off the
+    // window's thread.
     struct CPreparedPage {
         CNewPageSpec Spec;
         CNewPageImage Image;
         CBytes Encoded;
         CBytes OwnContent;  // a PDF page's, where it keeps its own text
     };
-    void prepare(CPreparedPage& prepared, CNewPageImage image) const
+    void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false) const
     {
         if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
             Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
@@ -473,7 +490,26 @@ private:
             prepared.Spec.Height = pixGetHeight(pix);
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
+            // The first page's reduced copy is made beside the encoding (a copy that cannot be made
+            // now is made, or reported, when a view asks for it).
+            std::future<void> reducing;
+            if (first)
+                try {
+                    reducing = std::async(std::launch::async, [pixels = image.Pixels] {
+                        try {
+                            pixels->Reduced(2);
+                        } catch (PObj::CException* e) {
+                            e->Delete();
+                        } catch (...) {
+                        }
+                    });
+                } catch (const std::system_error&) {
+                }
             prepared.Encoded = EncodePngQuickly(*image.Pixels);
+            if (reducing.valid())
+                reducing.get();
+            if (first)
+                image.Encoded = std::move(image.Pixels);
             image.Pixels.reset();
             image.Png = &prepared.Encoded;
         }
@@ -504,8 +540,11 @@ private:
         done.get();
     }
 
-    // How often the loop is given its turn while a page is decoded.
-    static constexpr int PumpMilliseconds = 10;
+    // How often the loop is given its turn while a page is decoded: often enough that a window
+    // draws a page it was just given within a frame or two.
+    static constexpr int PumpMilliseconds = 3;
+    // The niceness of a page's thread while a window waits for the page before it.
+    static constexpr int BehindNiceness = 5;
 
     bool addImage(const CBytes& bytes)
     {
@@ -599,7 +638,9 @@ private:
         std::vector<int> kept;
         const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page) {
             std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
-            CNewPageImage image{(*copy)->RenderPage(index)};
+            // The first page may have been rendered while the program started.
+            CPixelsPtr early = TakeEarlyPdfPage(bytes, index);
+            CNewPageImage image{early ? early : (*copy)->RenderPage(index)};
             if ((*copy)->HasOwnText(index))
                 page.OwnContent = (*copy)->PageAlone(index);
             if (!page.OwnContent.empty())
@@ -657,6 +698,10 @@ void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAs
                    CBatchPagesArray& newPages, bool pngAsIs)
 {
     CFileAdder adder(forceAsPhoto, preprocessAttributes, callback, addCallback, add, newPages, paths.Size(), pngAsIs);
+    // A page rendered early and not taken by this import is not kept.
+    struct CDropEarly {
+        ~CDropEarly() { DropEarlyPdfPage(); }
+    } dropEarly;
     if (callback) {
         callback->NotifyProcessingStart();
         callback->ReportPercentage(0);

@@ -25,6 +25,10 @@ struct CNewPageImage {
     // A PDF page with text of its own: the page alone as a PDF file, which the page keeps beside
     // its image (OwnContentFileOf) while its image stays as it came.
     const CBytes* OwnContent = nullptr;
+    // With Png, for the first page of a file: the pixels the bytes were encoded from, which the
+    // page takes at its first opening (a window showing the page as it comes) rather than decoding
+    // its file.
+    CPixelsPtr Encoded = nullptr;
 };
 
 // Makes one page of the image (the new page's description with its image source and preprocessing

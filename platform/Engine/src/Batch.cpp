@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <cwchar>
@@ -37,6 +38,13 @@ class CBatch;
 class CBatchPages;
 
 namespace {
+
+// A fingerprint of a file's bytes: whether a page's file is still the one this process wrote.
+size_t Fingerprint(const CBytes& bytes)
+{
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ^
+           bytes.size();
+}
 
 class CImage : public Image::IImage, public Image::IImageMetadata {
 public:
@@ -347,6 +355,11 @@ public:
     bool savedAsRead = false;
     CHeldFile lockFile;
     CPixelsPtr pendingPixels;       // pixels of a new page until its image file is written
+    // The pixels a new page's image file was encoded from, with the file's fingerprint, until the
+    // page is first opened (which takes them while the file is still the one written) or another
+    // page is added.
+    CPixelsPtr encodedPixels;
+    size_t encodedFile = 0;
 
 private:
     CNewPageSpec spec;
@@ -411,6 +424,13 @@ public:
     {
         if (added.Size())
             ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    }
+    // The new page keeps the pixels its file's bytes were encoded from for its first opening.
+    void keepEncoded(const PObj::CPtr<IBatchPage>& page, const CPixelsPtr& pixels, const CBytes& file)
+    {
+        CBatchPage* kept = own(page);
+        kept->encodedPixels = pixels;
+        kept->encodedFile = Fingerprint(file);
     }
     PObj::CPtr<IBatchPage> AddPageWithPixels(const CNewPageSpec& spec, const CPixelsPtr& pixels) override
     {
@@ -1160,8 +1180,15 @@ bool CBatchPages::open(CBatchPage* page)
         const PObj::CUnicodeString file = batch->PageFile(page, L".png");
         const CNewPageSpec& spec = page->Spec();
         CBytes bytes = ReadWholeFile(file);
-        // The pixels are decoded when first used: by a worker when an operation takes the page.
-        if (CDeferredPixelsPtr deferred = DeferredPng(bytes, file, spec.Width, spec.Height))
+        // A new page's first opening takes the pixels its file was encoded from, while the file is
+        // the one written; otherwise the pixels are decoded when first used: by a worker when an
+        // operation takes the page.
+        CPixelsPtr encoded = std::move(page->encodedPixels);
+        page->encodedPixels.reset();
+        if (encoded && Fingerprint(bytes) == page->encodedFile)
+            page->Document()->Replace(PObj::CPtr<const Image::IImage>(
+                new CPixImage(encoded, spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
+        else if (CDeferredPixelsPtr deferred = DeferredPng(bytes, file, spec.Width, spec.Height))
             page->Document()->Replace(PObj::CPtr<const Image::IImage>(
                 new CPixImage(deferred, spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                               spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
@@ -1447,6 +1474,9 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         spec.ColorType = image->GetInternalFormat();
     }
     PObj::CPtr<CBatchPage> page(new CBatchPage(this, static_cast<int>(at) + 1, spec));
+    // The pixels an earlier new page kept for its first opening are not held any longer.
+    for (auto& other : pages)
+        other->encodedPixels.reset();
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
@@ -1516,6 +1546,8 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
             paths, forceAsPhoto, preprocess, callback, addCallback,
             [&](const CNewPageSpec& spec, const CNewPageImage& image) {
                 PObj::CPtr<IBatchPage> page = pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent);
+                if (page && image.Encoded && image.Png)
+                    pages->keepEncoded(page, image.Encoded, *image.Png);
                 if (page) {
                     CBatchPagesArray one;
                     one.Add(page);

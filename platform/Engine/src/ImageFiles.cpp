@@ -65,7 +65,26 @@ CPixels::CPixels(Pix* pix) : pix(pix)
 
 CPixels::~CPixels()
 {
+    pixDestroy(&halved);
+    pixDestroy(&quartered);
     pixDestroy(&pix);
+}
+
+Pix* CPixels::Reduced(int factor) const
+{
+    if (factor != 2 && factor != 4) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    if (!pix || (pixGetDepth(pix) != 8 && pixGetDepth(pix) != 32) || pixGetColormap(pix) ||
+        std::min(pixGetWidth(pix), pixGetHeight(pix)) < 4 * factor)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(reducing);
+    if (!halved)
+        halved = Made(pixScaleAreaMap2(pix));
+    if (factor == 4 && !quartered)
+        quartered = Made(pixScaleAreaMap2(halved));
+    return factor == 2 ? halved : quartered;
 }
 
 namespace {

@@ -27,16 +27,24 @@ inline void WriteFileReplacing(const PObj::CUnicodeString& path, const CBytes& b
 }
 
 // Pixels shared by the images made of them (1, 8 or 32 bits per pixel).
-class CPixels {
+class PELM_EXPORT CPixels {
 public:
     explicit CPixels(Pix* pix);  // takes the reference
     ~CPixels();
     CPixels(const CPixels&) = delete;
     CPixels& operator=(const CPixels&) = delete;
     Pix* Get() const { return pix; }
+    // A copy of the pixels reduced by the factor (2 or 4), each of its pixels the mean of a square
+    // of theirs, made at the first call (by one thread; the others wait) and kept with them: what a
+    // view that shows the page small scales from. Null for pixels of no such copy (1 bit, a
+    // palette) or of a side shorter than 4 times the factor. The reference stays the pixels'.
+    Pix* Reduced(int factor) const;
 
 private:
     Pix* pix;
+    mutable std::mutex reducing;
+    mutable Pix* halved = nullptr;
+    mutable Pix* quartered = nullptr;
 };
 typedef std::shared_ptr<CPixels> CPixelsPtr;
 
@@ -79,7 +87,7 @@ void MakePresent(void* buffer, size_t size);
 // The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
 // asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
 // at the next request. Holds no model object, so workers may decode it.
-class CDeferredPixels {
+class PELM_EXPORT CDeferredPixels {
 public:
     CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name);
     CDeferredPixels(const CDeferredPixels&) = delete;
@@ -106,7 +114,7 @@ Image::TImageInternalFormat InternalFormatOf(const CPixels& pixels);
 PELM_EXPORT int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
 
 // An image of pixels; "isPhoto" in its metadata.
-class CPixImage : public Image::IImage, public Image::IImageMetadata {
+class PELM_EXPORT CPixImage : public Image::IImage, public Image::IImageMetadata {
 public:
     CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat = 0);
     // An image of pixels decoded on first use; its size, resolution and format are given.
@@ -133,7 +141,7 @@ private:
 };
 
 // The pixels of an image: its own for a pixel image, white ones of its size and format otherwise.
-CPixelsPtr PixelsOf(const Image::IImage* image);
+PELM_EXPORT CPixelsPtr PixelsOf(const Image::IImage* image);
 
 }  // namespace EngineImpl
 

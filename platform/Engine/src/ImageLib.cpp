@@ -125,6 +125,46 @@ Pix* ScaledToSize(Pix* pix, int width, int height)
     return result;
 }
 
+namespace {
+
+// The factor of the reduced copy to scale pixels of the size from to reach the factors (1: the
+// pixels themselves). A copy of sides not evenly reduced would shift the picture by a fraction of
+// a pixel.
+int ReductionFor(int w, int h, float sx, float sy)
+{
+    const float larger = std::max(sx, sy), smaller = std::min(sx, sy);
+    if (!(larger < 0.7f && smaller >= 0.02f))
+        return 1;  // not area mapped
+    // Unsharpened at 0.2 and below, sharpened above: what is left stays so, and well within the
+    // area mapping.
+    const float limit = larger <= 0.2f ? 0.2f : 0.5f;
+    for (int factor : {4, 2})
+        if (larger * static_cast<float>(factor) <= limit && w % factor == 0 && h % factor == 0)
+            return factor;
+    return 1;
+}
+
+}  // namespace
+
+Pix* ScaledDownToSize(const CPixels& pixels, int width, int height)
+{
+    Pix* pix = pixels.Get();
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0)
+        return ScaledToSize(pix, width, height);
+    const int factor = ReductionFor(w, h, static_cast<float>(width) / static_cast<float>(w),
+                                    static_cast<float>(height) / static_cast<float>(h));
+    Pix* reduced = factor > 1 ? pixels.Reduced(factor) : nullptr;
+    if (!reduced)
+        return ScaledToSize(pix, width, height);
+    Pix* scaled = ScaledToSize(reduced, width, height);
+    // The picture's resolution is the one the pixels would give.
+    pixCopyResolution(scaled, pix);
+    pixScaleResolution(scaled, static_cast<float>(width) / static_cast<float>(w),
+                       static_cast<float>(height) / static_cast<float>(h));
+    return scaled;
+}
+
 PObj::CPtr<Image::IImage> ImageOf(Pix* pix, const Image::IImage* model)
 {
     CPixelsPtr pixels = std::make_shared<CPixels>(Made(pix));

@@ -49,6 +49,13 @@ NSBITMAP* BitmapOf(Pix* pix);
 // (area mapping and sharpening, between 0.2 and 0.7), a large image's three channels are scaled side
 // by side.
 PELM_EXPORT Pix* ScaledToSize(Pix* pix, int width, int height);
+// The pixels scaled down to the size as ScaledToSize scales them, but, where it reduces them by 4
+// or more, from their reduced copy (CPixels::Reduced, by 2 or 4) rather than from every pixel: the
+// copy's mean pixels are what area mapping would average anyway, and the factor is so chosen that
+// what is left to do stays on the same side of ScaledToSize's choices (area mapping, and sharpening
+// or none), so that the picture looks the same. A large page shown small is scaled from a quarter
+// or a sixteenth of its pixels.
+PELM_EXPORT Pix* ScaledDownToSize(const CPixels& pixels, int width, int height);
 
 // part(0) ... part(parts - 1), side by side: part 0 on the calling thread, the others on threads of
 // their own (or here, when no thread can be started); returns when all have ended.

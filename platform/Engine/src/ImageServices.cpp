@@ -204,7 +204,9 @@ NSBITMAP* CPictureServices::RenderImageRegion(const IImage* image, const PObj::C
     Pix* scaled = clipped;
     if (width != part.Width() || height != part.Height()) {
         try {
-            scaled = EngineImpl::ScaledToSize(clipped, static_cast<int>(width), static_cast<int>(height));
+            // The whole page shown small is scaled from its reduced copy.
+            scaled = clipped == source ? EngineImpl::ScaledDownToSize(*pixels, static_cast<int>(width), static_cast<int>(height))
+                                       : EngineImpl::ScaledToSize(clipped, static_cast<int>(width), static_cast<int>(height));
         } catch (...) {
             pixDestroy(&clipped);
             throw;

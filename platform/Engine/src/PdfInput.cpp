@@ -150,11 +150,10 @@ CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
     for (int y = 0; y < image.height(); y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * image.bytes_per_row());
         l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        for (int x = 0; x < image.width(); x++) {
-            const uint32_t argb = row[x];  // premultiplied on white paper: opaque
-            composeRGBPixel(static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF),
-                            static_cast<int>(argb & 0xFF), line + x);
-        }
+        // Premultiplied on white paper, so opaque: red, green and blue move up a byte to Leptonica's
+        // places (as composeRGBPixel puts them), the alpha byte left 0.
+        for (int x = 0; x < image.width(); x++)
+            line[x] = row[x] << 8;
     }
     pixSetResolution(pix, resolution, resolution);
     return std::make_shared<CPixels>(pix);

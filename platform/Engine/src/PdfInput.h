@@ -18,7 +18,7 @@ namespace EngineImpl {
 // The resolution PDF pages are rendered at.
 constexpr int kPdfResolution = 300;
 
-class CPdfInput {
+class PELM_EXPORT CPdfInput {
 public:
     // Whether the bytes are a PDF file ("%PDF-" at the start).
     static bool IsPdf(const CBytes& bytes);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <leptonica/allheaders.h>
 #include <png.h>
 #include <zlib.h>
@@ -19,6 +21,7 @@
 #include "../src/ImageFiles.h"
 #include "../src/ImageOperations.h"
 #include "EngineTesting.h"
+#include "Engine/PageEditing.h"
 #include "Image/ImagePix.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -515,6 +518,102 @@ TEST_F(AddImagesPng, FilesReadAheadGiveTheSamePagesInTheSameOrderOfCallbacks)
     EXPECT_TRUE(HasPageFile(batch, good));
     EXPECT_TRUE(HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf("bw.png"))));
     EXPECT_FALSE(HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf("unequal.png"))));
+}
+
+}  // namespace
+}  // namespace AddImagesPngTesting
+
+namespace AddImagesPngTesting {
+namespace {
+
+// A PDF of pages that differ: a dark bar lower down on each.
+void WriteBarsPdf(const std::string& path, int pages)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 144, 200);
+    cairo_t* context = cairo_create(surface);
+    for (int page = 0; page < pages; page++) {
+        cairo_set_source_rgb(context, 0.2, 0.3 + 0.1 * page, 0.6);
+        cairo_rectangle(context, 12, 12 + 30 * page, 100, 20);
+        cairo_fill(context);
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
+// Opens each new page when it hears of it, as a window showing the pages as they come does, and
+// records whether its image was made of pixels at once (not decoded from its file on first use)
+// and whether they are, to the last byte, the pixels decoding its file gives. With rewriteFirst
+// the first page's file is written anew (its pixels inverted) before it is opened, as another
+// process might do.
+class COpeningSink : public IBatchPagesNotification {
+public:
+    void NotifyBatchPagesDeleted(const CBatchPagesArray&) override {}
+    void NotifyBatchPagesChanged(const CBatchPagesArray&) override {}
+    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override
+    {
+        for (int i = 0; i < pages.Size(); i++) {
+            IBatchPage* page = pages[i];
+            const auto* file = dynamic_cast<const IBatchPageImageFile*>(page);
+            ASSERT_NE(file, nullptr);
+            const std::string path = EngineTesting::Utf8Of(file->GetImageFilePath());
+            if (rewriteFirst && page->GetNumber() == 1) {
+                Pix* pix = pixRead(path.c_str());
+                pixInvert(pix, pix);
+                pixWrite(path.c_str(), pix, IFF_PNG);
+                pixDestroy(&pix);
+            }
+            EngineTesting::CPageLocked locked(page);
+            PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+            const auto* own = dynamic_cast<const EngineImpl::CPixImage*>(image.Ptr());
+            ASSERT_NE(own, nullptr);
+            madeOfPixels.push_back(!own->Deferred());
+            const std::string bytes = EngineTesting::ReadFileBytes(path);
+            EngineImpl::CPixelsPtr decoded =
+                EngineImpl::DecodeImage(EngineImpl::CBytes(bytes.begin(), bytes.end()), PObj::CUnicodeString(L"page"));
+            Pix* got = own->Pixels()->Get();
+            Pix* want = decoded->Get();
+            bool same = pixGetWidth(got) == pixGetWidth(want) && pixGetHeight(got) == pixGetHeight(want) &&
+                        pixGetDepth(got) == pixGetDepth(want) && pixGetSpp(got) == pixGetSpp(want) &&
+                        pixGetXRes(got) == pixGetXRes(want) && pixGetYRes(got) == pixGetYRes(want);
+            for (int y = 0; same && y < pixGetHeight(got); y++)
+                same = std::memcmp(pixGetData(got) + y * pixGetWpl(got), pixGetData(want) + y * pixGetWpl(want),
+                                   static_cast<size_t>(pixGetWidth(got)) * 4) == 0;
+            sameAsFile.push_back(same);
+        }
+    }
+    bool rewriteFirst = false;
+    std::vector<bool> madeOfPixels, sameAsFile;
+};
+
+// The first page of a PDF is opened, by a window that shows it as it comes, with the pixels its
+// file was encoded from rather than by decoding the file again: the same pixels. The other pages,
+// and a first page whose file was written anew meanwhile, are decoded from their files.
+TEST_F(AddImagesPng, APdfsFirstPageOpensWithThePixelsOfItsFile)
+{
+    WriteBarsPdf(PathOf("bars.pdf"), 3);
+    const struct {
+        const char* name;
+        bool rewriteFirst;
+        std::vector<bool> madeOfPixels;
+    } cases[] = {
+        {"as added", false, {true, false, false}},
+        {"the first page's file written anew", true, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PObj::CPtr<IBatch> into = EngineTesting::CreateMemoryBatch();
+        COpeningSink opening;
+        opening.rewriteFirst = c.rewriteFirst;
+        PObj::CheckCast<INotifySource<IBatchPagesNotification>>(into->GetPages())->Advise(&opening, 0);
+        CRecordingCallbacks callbacks;
+        Add(into, {"bars.pdf"}, callbacks);
+        PObj::CheckCast<INotifySource<IBatchPagesNotification>>(into->GetPages())->Unadvise(&opening);
+        EXPECT_EQ(c.madeOfPixels, opening.madeOfPixels);
+        EXPECT_EQ(std::vector<bool>(3, true), opening.sameAsFile);
+        added.DeleteAll();
+        into->Close();
+    }
 }
 
 }  // namespace

@@ -305,17 +305,21 @@ FILE* DivertStandardError(int& terminal)
     return stream;
 }
 
-// A plain start opens the main window when a display can be connected.
-bool ConnectsDisplay()
+// Whether the environment names a display for the main window (which may still fail to connect).
+bool NamesDisplay()
 {
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0))
         return false;
     const char* choice = getenv("PELM_DISPLAY");
-    if (choice != nullptr && std::strcmp(choice, "headless") == 0)
-        return false;
-    return NSConnectDisplay();
+    return choice == nullptr || std::strcmp(choice, "headless") != 0;
+}
+
+// A plain start opens the main window when a display can be connected.
+bool ConnectsDisplay()
+{
+    return NamesDisplay() && NSConnectDisplay();
 }
 
 class CHostRun {
@@ -378,9 +382,20 @@ public:
         InstallSignalHandlers();
         // A start switched off in the user defaults touches no folder: the controller answers at once.
         const bool switchedOff = StartSwitchedOff();
+        // A window's files: the first page of the first PDF file among them is rendered while the
+        // program starts and the window is made, for the window's import of them.
+        std::vector<std::string> files;
+        std::vector<PObj::CUnicodeString> others;
+        if (kind == RK_Plain && !switchedOff && NamesDisplay() && SplitFiles(files, others) && !files.empty()) {
+            PObj::CArray<PObj::CUnicodeString> named;
+            for (const std::string& file : files)
+                named.Add(PObj::CUnicodeString(file.c_str()));
+            PObj::CreateObject<IEarlyPageRender>(L"Engine::IEarlyPageRender")->Begin(named);
+        }
         if (!switchedOff)
             UseOwnTemporaryFolder();
         const bool windowed = kind == RK_Plain && !switchedOff && ConnectsDisplay();
+        const std::vector<PObj::CUnicodeString> startArguments = windowed ? TakeWindowFiles() : arguments;
 
         // A processing run's standard error is the user's: progress, warnings and errors.
         if (kind == RK_Process && !switchedOff) {
@@ -436,8 +451,8 @@ public:
             StatBeginImport(check.Scans ? 2 : 0);
         }
         try {
-            started = windowed ? controller.start(windowUI.get(), EncodeArguments(TakeWindowFiles()), false, nullptr)
-                               : controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
+            started = windowed ? controller.start(windowUI.get(), EncodeArguments(startArguments), false, nullptr)
+                               : controller.start(ui.get(), EncodeArguments(startArguments), true, nullptr);
         } catch (PObj::CException* e) {
             // The terminal shows it as one line.
             const std::string reason = Utf8(e->MessageText());
@@ -614,18 +629,26 @@ private:
     {
         std::vector<PObj::CUnicodeString> kept;
         std::vector<std::string> files;
+        if (!SplitFiles(files, kept))
+            return arguments;
+        windowFiles = std::move(files);
+        return kept;
+    }
+    // The files the arguments name (absolute paths) and the other arguments; false when an argument
+    // is a switch.
+    bool SplitFiles(std::vector<std::string>& files, std::vector<PObj::CUnicodeString>& others) const
+    {
         for (const PObj::CUnicodeString& argument : arguments) {
             const std::string text = Utf8(argument);
             if (!text.empty() && text[0] == '-')
-                return arguments;
+                return false;
             struct stat info;
             if (::stat(text.c_str(), &info) == 0 && S_ISREG(info.st_mode))
                 files.push_back(std::filesystem::absolute(text).string());
             else
-                kept.push_back(argument);
+                others.push_back(argument);
         }
-        windowFiles = std::move(files);
-        return kept;
+        return true;
     }
     std::vector<std::string> windowFiles;
 

@@ -369,6 +369,16 @@ public:
     ~IClipboardExporter() override {}
 };
 
+// "Engine::IEarlyPageRender": the first page of the first PDF file among those a window is started
+// on, rendered on a thread of its own while the program starts. The import of
+// the file takes the page rather than render it again, when the file's bytes are still those
+// rendered and its first page is the first one imported; an import that ends without it drops it.
+class PELM_EXPORT IEarlyPageRender : public virtual PObj::IObject {
+public:
+    virtual void Begin(const PObj::CArray<PObj::CUnicodeString>& paths) = 0;
+    ~IEarlyPageRender() override {}
+};
+
 // "Engine::IBatchSupport": stateless helpers.
 class PELM_EXPORT IBatchSupport : public virtual PObj::IObject {
 public:
