@@ -120,6 +120,48 @@ bool CPdfInput::PageSize(int index, int resolution, int64_t& width, int64_t& hei
     return page && SizeOf(*page, resolution, width, height);
 }
 
+namespace {
+
+// The 8-bit grey pixels of opaque ARGB rows whose red, green and blue are equal everywhere, or
+// none (at the first pixel of colour).
+CPixelsPtr GreyOfNeutralArgb(const char* rows, int width, int height, int bytesPerRow)
+{
+    auto mixed = [](uint32_t p) { return (p ^ (p >> 8)) & 0x0000FFFFu; };
+    for (int y = 0; y < height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * bytesPerRow);
+        uint32_t colours = 0;
+        for (int x = 0; x < width; x++)
+            colours |= mixed(row[x]);
+        if (colours)
+            return CPixelsPtr();
+    }
+    Pix* pix = pixCreateNoInit(width, height, 8);
+    if (!pix)
+        return CPixelsPtr();
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * bytesPerRow);
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        // Four pixels a word, the first the highest byte; the bytes past the width are zero.
+        int x = 0;
+        for (; x + 4 <= width; x += 4)
+            line[x / 4] = (row[x] & 0xFFu) << 24 | (row[x + 1] & 0xFFu) << 16 | (row[x + 2] & 0xFFu) << 8 |
+                          (row[x + 3] & 0xFFu);
+        if (x < width) {
+            l_uint32 last = 0;
+            for (int k = 0; x + k < width; k++)
+                last |= (row[x + k] & 0xFFu) << (24 - 8 * k);
+            line[x / 4] = last;
+        }
+        for (int w = (width + 3) / 4; w < wpl; w++)
+            line[w] = 0;
+    }
+    return std::make_shared<CPixels>(pix);
+}
+
+}  // namespace
+
 CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
 {
     if (index < 0 || index >= PageCount()) {
@@ -141,10 +183,16 @@ CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
     if (!image.is_valid() || image.format() != poppler::image::format_argb32 || image.width() <= 0 ||
         image.height() <= 0 || !IsImageSizeAllowed(image.width(), image.height()))
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    const char* rows = image.const_data();
+    // A page of greys alone (a scan, black text) becomes 8-bit grey pixels: nothing is lost, and
+    // its file, its reading and its exports take a third of the bytes.
+    if (CPixelsPtr grey = GreyOfNeutralArgb(rows, image.width(), image.height(), image.bytes_per_row())) {
+        pixSetResolution(grey->Get(), resolution, resolution);
+        return grey;
+    }
     Pix* pix = pixCreate(image.width(), image.height(), 32);
     if (!pix)
         PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
-    const char* rows = image.const_data();
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
     for (int y = 0; y < image.height(); y++) {

@@ -457,6 +457,36 @@ TEST_F(AddImages, PdfPagesComeInTheirOrder)
     }
 }
 
+// A PDF page of greys alone (black shapes, grey smoothing at their edges) becomes a grey page, a
+// page with any colour stays colour, each as large as rendered.
+TEST_F(AddImages, APdfPageOfGreysBecomesAGreyPage)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(PathOf("g.pdf").c_str(), 72, 144);
+    cairo_t* context = cairo_create(surface);
+    const double reds[] = {0, 0.8, 0};
+    for (double red : reds) {
+        cairo_set_source_rgb(context, red, 0, 0);
+        cairo_arc(context, 36, 72, 20.5, 0, 6.283);
+        cairo_fill(context);
+        cairo_set_source_rgb(context, 0.5, 0.5, 0.5);
+        cairo_rectangle(context, 10.3, 110.3, 30, 20);
+        cairo_fill(context);
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    Add({"g.pdf"});
+    ASSERT_EQ(3, added.Size());
+    const Image::TImageColorType expected[] = {Image::ICT_Gray, Image::ICT_Color, Image::ICT_Gray};
+    for (int i = 0; i < added.Size(); i++) {
+        EngineTesting::CPageLocked locked(added[i]);
+        EXPECT_EQ(expected[i], added[i]->GetImage()->GetImageColorType()) << "page " << i + 1;
+        const CPageImage image = ImageOf(added[i]);
+        EXPECT_EQ(300, image.width) << "page " << i + 1;
+        EXPECT_EQ(600, image.height) << "page " << i + 1;
+    }
+}
+
 // The PNG file of the batch's only page.
 Pix* OnlyPageFile(const std::string& root)
 {

@@ -308,6 +308,17 @@ TEST_F(ReadingResults, ACancelEndsTheRunWithoutWaitingForThePageBeingRead)
     EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed),
               result & (Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed));
     EXPECT_EQ(2, callbacks->ends);
+    // The held worker sees that it was let go when it next looks (on a busy machine that may come
+    // after the run's end).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool seen = false; !seen && std::chrono::steady_clock::now() < until;) {
+        {
+            std::lock_guard<std::mutex> guard(gate);
+            seen = letGoSeen;
+        }
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     // Released while the worker still holds the second page: the release does not wait for it.
     operation.Release();
     {

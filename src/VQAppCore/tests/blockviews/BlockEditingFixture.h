@@ -96,7 +96,7 @@ public:
         fixReport = fix;
         trace.push_back(fix ? "fix" : "unfix");
     }
-    void EndProcessReport() override { trace.push_back("endProcessReport"); }
+    void EndProcessReport() override { trace.emplace_back("endProcessReport"); }
     void AnalyzeBlock() override
     {
         trace.push_back("analyze");
