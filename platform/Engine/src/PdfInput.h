@@ -35,7 +35,8 @@ public:
     bool Unlock(const PObj::CUnicodeString& password);
     // The page count of an unlocked file.
     int PageCount() const;
-    // The page (0-based) rendered on white at the resolution, as 32-bit pixels. Its size is read
+    // The page (0-based) rendered on white at the resolution, as 8-bit pixels where it holds greys
+    // alone, else as 32-bit pixels. Its size is read
     // before it is rendered: a page above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE, a page
     // that does not render ERR_EN_BAD_IMAGE_FILE.
     CPixelsPtr RenderPage(int index, int resolution = kPdfResolution) const;
@@ -45,6 +46,9 @@ public:
     // Whether the page (0-based) holds text of its own that the page can keep: words, on a page
     // that is not turned, in a file without a password.
     bool HasOwnText(int index) const;
+    // Whether the page (0-based) can mark nothing but greys, from what its content draws with (so
+    // rendered grey); false where that is not sure, such as a page of a file with a password.
+    bool PageHasGreysOnly(int index) const;
     // The page alone as a PDF file (its content, resources and fonts as they stand); empty when it
     // cannot be cut out.
     CBytes PageAlone(int index) const;
@@ -54,6 +58,7 @@ private:
     PObj::CUnicodeString name;
     std::unique_ptr<poppler::document> document;
     mutable std::unique_ptr<QPDF> source;  // the file as qpdf reads it, for cutting pages out
+    QPDF& Source() const;
 };
 
 // A word of a PDF page's own text: its characters, each with its box, in pixels at the

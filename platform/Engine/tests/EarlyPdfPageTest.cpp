@@ -55,7 +55,7 @@ bool SameAsRendered(const EngineImpl::CPixelsPtr& pixels, const EngineImpl::CByt
         return false;
     for (int y = 0; y < pixGetHeight(a); y++)
         if (std::memcmp(pixGetData(a) + y * pixGetWpl(a), pixGetData(b) + y * pixGetWpl(b),
-                        static_cast<size_t>(pixGetWidth(a)) * 4) != 0)
+                        sizeof(l_uint32) * static_cast<size_t>(pixGetWpl(a))) != 0)
             return false;
     return true;
 }

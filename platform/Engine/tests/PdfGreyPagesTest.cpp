@@ -1,0 +1,119 @@
+// PDF pages that can mark nothing but greys are rendered as grey pages; a page that may mark a
+// colour anywhere (its content, an image, a form, a shading) is rendered in colour.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "../src/PdfInput.h"
+
+namespace PdfGreyPagesTesting {
+namespace {
+
+// A one-page PDF of 72 x 72 points whose page draws the content with the resources (a dictionary's
+// inside) and the further objects (numbered from 5 on), with its cross-reference table.
+EngineImpl::CBytes Pdf(const std::string& content, const std::string& resources = "",
+                       const std::vector<std::string>& objects = {})
+{
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Resources << " + resources + " >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    bodies.insert(bodies.end(), objects.begin(), objects.end());
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); i++) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+    return EngineImpl::CBytes(pdf.begin(), pdf.end());
+}
+
+// A 2 x 1 image of the colour space with the samples (as hex).
+std::string Image(const std::string& space, const std::string& hex)
+{
+    return "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace " + space +
+           " /BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " + std::to_string(hex.size() + 1) +
+           " >>\nstream\n" + hex + ">\nendstream";
+}
+
+// A form drawing the content.
+std::string Form(const std::string& content)
+{
+    return "<< /Type /XObject /Subtype /Form /BBox [0 0 72 72] /Length " + std::to_string(content.size()) +
+           " >>\nstream\n" + content + "\nendstream";
+}
+
+TEST(PdfGreyPages, PagesOfGreysAloneRenderGreyAndAnyColourRendersColour)
+{
+    const std::string square = " 10 10 52 52 re f";
+    const std::string drawImage = "q 52 0 0 52 10 10 cm /Im Do Q";
+    const struct {
+        const char* what;
+        EngineImpl::CBytes pdf;
+        bool grey;
+        l_uint32 red, green, blue;  // in the middle of the page
+    } cases[] = {
+        {"grey fill", Pdf("0.5 g" + square), true, 128, 128, 128},
+        {"grey stroke and default black text colour", Pdf("0 G 2 w 10 10 52 52 re S" + square), true, 0, 0, 0},
+        {"RGB fill of equal parts", Pdf("0.25 0.25 0.25 rg" + square), true, 64, 64, 64},
+        {"CMYK fill of black alone", Pdf("0 0 0 1 k" + square), true, 0, 0, 0},
+        {"grey colour space by name", Pdf("/Cs cs 0.5 sc" + square, "/ColorSpace << /Cs /DeviceGray >>"), true, 128, 128, 128},
+        {"grey image", Pdf(drawImage, "/XObject << /Im 5 0 R >>", {Image("/DeviceGray", "8080")}), true, 128, 128, 128},
+        {"image mask in grey", Pdf("0.5 g " + drawImage, "/XObject << /Im 5 0 R >>",
+                                   {"<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true "
+                                    "/Filter /ASCIIHexDecode /Length 3 >>\nstream\n00>\nendstream"}),
+         true, 128, 128, 128},
+        {"form of greys", Pdf("/Fm Do", "/XObject << /Fm 5 0 R >>", {Form("0.5 g" + square)}), true, 128, 128, 128},
+        {"RGB fill", Pdf("0.8 0 0 rg" + square), false, 204, 0, 0},
+        {"CMYK fill of a colour", Pdf("0 1 0 0 k" + square), false, 236, 0, 140},
+        {"RGB colour space", Pdf("/DeviceRGB cs 0 0 1 sc" + square), false, 0, 0, 255},
+        {"colour image", Pdf(drawImage, "/XObject << /Im 5 0 R >>", {Image("/DeviceRGB", "FF0000FF0000")}), false, 255, 0, 0},
+        {"form with a colour", Pdf("/Fm Do", "/XObject << /Fm 5 0 R >>", {Form("0 0.5 0 rg" + square)}), false, 0, 128, 0},
+        {"grey outside, colour in a form", Pdf("0.5 g 0 0 10 10 re f /Fm Do", "/XObject << /Fm 5 0 R >>",
+                                               {Form("0 0 1 RG 4 w 10 10 52 52 re S 0 0 1 rg" + square)}),
+         false, 0, 0, 255},
+        {"shading", Pdf("q 10 10 52 52 re W n /Sh sh Q", "/Shading << /Sh 5 0 R >>",
+                        {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 72 0] "
+                         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] /N 1 >> >>"}),
+         false, 255, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineImpl::CPdfInput pdf(c.pdf, PObj::CUnicodeString(L"case.pdf"));
+        EXPECT_EQ(c.grey, pdf.PageHasGreysOnly(0));
+        EngineImpl::CPixelsPtr pixels = pdf.RenderPage(0, 100);
+        Pix* pix = pixels->Get();
+        ASSERT_EQ(c.grey ? 8 : 32, pixGetDepth(pix));
+        EXPECT_EQ(100, pixGetWidth(pix));
+        EXPECT_EQ(100, pixGetHeight(pix));
+        EXPECT_EQ(100, pixGetXRes(pix));
+        l_uint32 value = 0;
+        pixGetPixel(pix, 50, 50, &value);
+        l_int32 red = static_cast<l_int32>(value), green = red, blue = red;
+        if (!c.grey)
+            extractRGBValues(value, &red, &green, &blue);
+        EXPECT_NEAR(static_cast<double>(c.red), red, 2);
+        EXPECT_NEAR(static_cast<double>(c.green), green, 2);
+        EXPECT_NEAR(static_cast<double>(c.blue), blue, 2);
+        // The page's margin is white paper.
+        pixGetPixel(pix, 2, 2, &value);
+        EXPECT_EQ(c.grey ? 255u : 0xFFFFFF00u, value);
+    }
+}
+
+}  // namespace
+}  // namespace PdfGreyPagesTesting
