@@ -15,6 +15,9 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <leptonica/allheaders.h>
 
 #include "Barcodes.h"
@@ -236,9 +239,19 @@ bool Exiting()
     return pool.exiting;
 }
 
-// Loads one reader of the set into the idle ones.
-void WarmReader(const std::string& languages, bool orientation)
+// A warm-up ahead of any work gives way to what the process does meanwhile (the window's start,
+// a file's import), which the user waits for: its thread runs at a lower priority.
+void GoBehind()
 {
+    constexpr int BehindNiceness = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BehindNiceness);
+}
+
+// Loads one reader of the set into the idle ones.
+void WarmReader(const std::string& languages, bool orientation, bool behind)
+{
+    if (behind)
+        GoBehind();
     CReaderPool& pool = Pool();
     TReaderPtr reader;
     const EngineTesseract::CBacking* backing = TesseractBacking(nullptr);
@@ -271,8 +284,10 @@ void WarmReader(const std::string& languages, bool orientation)
 }
 
 // Finds the warm-up's language set, then starts the readers it lacks.
-void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool orientation)
+void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool orientation, bool behind)
 {
+    if (behind)
+        GoBehind();
     CReaderPool& pool = Pool();
     bool fresh = false;
     {
@@ -304,7 +319,7 @@ void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count,
             size_t& warming = pool.warming[languages];
             for (size_t have = pool.idle[languages].size() + warming; have < wanted; have++) {
                 try {
-                    pool.threads.emplace_back([languages, orientation] { WarmReader(languages, orientation); });
+                    pool.threads.emplace_back([languages, orientation, behind] { WarmReader(languages, orientation, behind); });
                 } catch (const std::system_error&) {
                     break;  // no thread to be had: the reading loads its own
                 }
@@ -319,7 +334,7 @@ void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count,
 
 }  // namespace
 
-void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation)
+void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation, bool behind)
 {
     if (count < 1)
         return;
@@ -351,7 +366,9 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
             ended.swap(pool.threads);
         try {
             pool.threads.emplace_back(
-                [languages, count, orientation] { WarmUpStarter(languages, static_cast<size_t>(count), orientation); });
+                [languages, count, orientation, behind] {
+                    WarmUpStarter(languages, static_cast<size_t>(count), orientation, behind);
+                });
             pool.resolving++;
             pool.running++;
         } catch (const std::system_error&) {

@@ -50,8 +50,10 @@ bool PageImageReaderInUse();
 // idle per set); returns at once. With `orientation`, each also loads the data of orientation
 // detection that page layout would load on its first use. Failures (a language not installed, no
 // backing) end the warm-up quietly: reading reports them. The threads are joined before the
-// process's statics go, so a process may exit at any time.
-PELM_EXPORT void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation);
+// process's statics go, so a process may exit at any time. A warm-up `behind` the process's other
+// work (one ahead of any reading) runs at a lower priority.
+PELM_EXPORT void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation,
+                               bool behind = false);
 // Whether a warm-up has not ended yet.
 PELM_EXPORT bool IsWarmingReaders();
 // Waits until the warm-ups started so far have ended.

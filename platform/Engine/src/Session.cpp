@@ -112,7 +112,7 @@ public:
                 languages.push_back(names[i]);
         }
         WarmUpReaders(languages, processes,
-                      options->ImagePreprocessOptions()->HasAttribute(Engine::IPA_DetectOrientation));
+                      options->ImagePreprocessOptions()->HasAttribute(Engine::IPA_DetectOrientation), true);
     }
     void EndOfRun() override { warmedUp = false; }
     int GetProcessesCount() const override { return processes; }
