@@ -251,7 +251,18 @@ protected:
         SetTAExecutionFactory(&factory);
         SetMainFrame(&frame);
         SetPelmApp(&application);
-        ASSERT_TRUE(application.InitInstance());
+        // What stops the start is told with the step it was in; the tear-down undoes what was set.
+        bool started = false;
+        try {
+            started = application.InitInstance();
+        } catch (PObj::CException* e) {
+            const PObj::CUnicodeString text = e->MessageText();
+            e->Delete();
+            FAIL() << "the application's start failed after step \""
+                   << (application.GetStartupTrace().empty() ? std::string() : application.GetStartupTrace().back())
+                   << "\": " << PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr();
+        }
+        ASSERT_TRUE(started);
         document = GetPacketDoc();
         SetStatisticsStoreFunctions(RecordingStore());
         DocumentBuckets().clear();

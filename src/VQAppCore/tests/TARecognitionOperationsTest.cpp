@@ -37,7 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        debug->ChangeAttributes(0xFFFFFFFFu, savedDebug);
+        if (debug)
+            debug->ChangeAttributes(0xFFFFFFFFu, savedDebug);
         CTAOperationsTest::TearDown();
     }
     // A new document with one page a text, read by the test reader; a context over them all.
