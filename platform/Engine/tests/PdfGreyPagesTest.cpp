@@ -8,12 +8,13 @@
 #include <leptonica/allheaders.h>
 
 #include "../src/PdfInput.h"
+#include "MinimalPdf.h"
 
 namespace PdfGreyPagesTesting {
 namespace {
 
 // A one-page PDF of 72 x 72 points whose page draws the content with the resources (a dictionary's
-// inside) and the further objects (numbered from 5 on), with its cross-reference table.
+// inside) and the further objects (numbered from 5 on).
 EngineImpl::CBytes Pdf(const std::string& content, const std::string& resources = "",
                        const std::vector<std::string>& objects = {})
 {
@@ -24,21 +25,7 @@ EngineImpl::CBytes Pdf(const std::string& content, const std::string& resources 
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
     bodies.insert(bodies.end(), objects.begin(), objects.end());
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); i++) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t table = pdf.size();
-    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(table) + "\n%%EOF\n";
+    const std::string pdf = PObjTesting::PdfOfObjects(bodies);
     return EngineImpl::CBytes(pdf.begin(), pdf.end());
 }
 

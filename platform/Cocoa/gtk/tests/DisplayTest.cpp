@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "DisplayTesting.h"
+#include "MinimalPdf.h"
 #include "PrivateXServer.h"
 #include "ServerCursor.h"
 #include "ServerKeymap.h"
@@ -1095,22 +1096,7 @@ std::string BandedPdf()
         "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 16 16] /Contents 4 0 R >>",
         "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "endstream"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PObjTesting::PdfOfObjects(objects);
 }
 
 // A cursor made of an image file's bytes (as the named cursors are made of their files) is decoded
