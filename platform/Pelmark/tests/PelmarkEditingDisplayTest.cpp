@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 #include "EngineTesting.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
@@ -533,12 +535,22 @@ class PelmarkImporting : public PelmarkEditing {};
 // added, and stay there once the last page came.
 TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
 {
-    // Enough pages that the import outlasts the menu and the typing on a quick build as well.
+    // Enough pages that the import outlasts the menu and the typing on a quick build as well. Each
+    // carries a red mark: a colour page is rendered in colour, which takes longer than grey.
     constexpr unsigned Pages = 60;
     std::vector<std::string> sheets;
     for (unsigned i = 1; i <= 4; i++) {
         sheets.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
         ASSERT_FALSE(PelmarkTesting::WriteTextPage(sheets.back(), 300 + i).empty());
+        Pix* grey = pixRead(sheets.back().c_str());
+        ASSERT_TRUE(grey);
+        Pix* colour = pixConvertTo32(grey);
+        pixDestroy(&grey);
+        Box* mark = boxCreate(8, 8, 24, 24);
+        pixSetInRectArbitrary(colour, mark, 0xE0202000);
+        boxDestroy(&mark);
+        ASSERT_EQ(0, pixWrite(sheets.back().c_str(), colour, IFF_PNG));
+        pixDestroy(&colour);
     }
     std::vector<std::string> images;
     for (unsigned i = 0; i < Pages; i++)
