@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <leptonica/allheaders.h>
 #include <poppler/cpp/poppler-document.h>
@@ -147,13 +150,19 @@ bool IsGreySpace(QPDFObjectHandle space, QPDFObjectHandle resources)
 // transfer functions) counts as colour.
 class CGreyContent : public QPDFObjectHandle::ParserCallbacks {
 public:
-    explicit CGreyContent(QPDFObjectHandle resources, int depth = 0) : resources(resources), depth(depth) {}
+    // The forms looked at, each with the resources it was drawn with, and whether it is grey; a form
+    // still being looked at counts as colour, so one that draws itself ends the look.
+    using CForms = std::map<std::pair<QPDFObjGen, QPDFObjGen>, bool>;
 
-    static bool Check(QPDFObjectHandle contents, QPDFObjectHandle resources, int depth)
+    CGreyContent(QPDFObjectHandle resources, int depth, CForms& forms) : resources(resources), depth(depth), forms(forms)
+    {
+    }
+
+    static bool Check(QPDFObjectHandle contents, QPDFObjectHandle resources, int depth, CForms& forms)
     {
         if (depth > 8 || !FontsAreGrey(resources))
             return false;
-        CGreyContent content(resources, depth);
+        CGreyContent content(resources, depth, forms);
         contents.parseAsContents(&content);
         return content.grey;
     }
@@ -258,7 +267,16 @@ private:
         if (subtype.getName() != "/Form")
             return false;
         QPDFObjectHandle own = dictionary.getKey("/Resources");
-        return Check(object, own.isDictionary() ? own : resources, depth + 1);
+        QPDFObjectHandle drawnWith = own.isDictionary() ? own : resources;
+        // Each form is looked at once however often it is drawn.
+        const auto key = std::make_pair(object.getObjGen(), drawnWith.getObjGen());
+        const auto known = forms.find(key);
+        if (known != forms.end())
+            return known->second;
+        forms[key] = false;
+        const bool formIsGrey = Check(object, drawnWith, depth + 1, forms);
+        forms[key] = formIsGrey;
+        return formIsGrey;
     }
     // The operands before ID are the inline image's keys and values.
     bool InlineImageIsGrey()
@@ -273,6 +291,7 @@ private:
 
     QPDFObjectHandle resources;
     int depth;
+    CForms& forms;
     std::vector<QPDFObjectHandle> operands;
     bool grey = true;
 };
@@ -291,7 +310,9 @@ bool CPdfInput::PageHasGreysOnly(int index) const
         QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
         if (annotations.isArray() && annotations.getArrayNItems() > 0)
             return false;  // their appearances are drawn too
-        return CGreyContent::Check(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false), 0);
+        CGreyContent::CForms forms;
+        return CGreyContent::Check(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false), 0,
+                                   forms);
     } catch (std::exception&) {
         return false;
     }

@@ -102,5 +102,53 @@ TEST(PdfGreyPages, PagesOfGreysAloneRenderGreyAndAnyColourRendersColour)
     }
 }
 
+// Forms drawing themselves or one another many times over, and damaged files: the look ends soon,
+// colour where it cannot be sure.
+TEST(PdfGreyPages, FormsInCirclesOrDrawnOverAndOverAndDamagedFilesEndTheLookSoon)
+{
+    // Forms 5 to 12, each drawing the next twenty times (the last draws a grey square): 20^7 draws
+    // were each one looked at anew.
+    std::vector<std::string> chain;
+    for (int form = 5; form <= 12; form++) {
+        std::string content = "0.5 g 10 10 5 5 re f";
+        if (form < 12)
+            for (int i = 0; i < 20; i++)
+                content += " /Fm Do";
+        const std::string next = form < 12 ? "/XObject << /Fm " + std::to_string(form + 1) + " 0 R >>" : "";
+        chain.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 72 72] /Resources << " + next + " >> /Length " +
+                        std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    const std::string selfDrawing = "0.5 g 10 10 5 5 re f /Fm Do";
+    const EngineImpl::CBytes good = Pdf("0.5 g 10 10 52 52 re f");
+    const struct {
+        const char* what;
+        EngineImpl::CBytes pdf;
+        bool grey;
+    } cases[] = {
+        {"forms drawn over and over", Pdf("/Fm Do /Fm Do", "/XObject << /Fm 5 0 R >>", chain), true},
+        {"a form drawing itself", Pdf("/Fm Do", "/XObject << /Fm 5 0 R >>",
+                                      {"<< /Type /XObject /Subtype /Form /BBox [0 0 72 72] /Resources << /XObject << "
+                                       "/Fm 5 0 R >> >> /Length " +
+                                       std::to_string(selfDrawing.size()) + " >>\nstream\n" + selfDrawing +
+                                       "\nendstream"}),
+         false},
+        {"a content stream cut short", Pdf("0.5 g 10 10 52 52 re f 0 0 1 rg 10 10 (unended"), false},
+        {"no content at all", Pdf(""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineImpl::CPdfInput pdf(c.pdf, PObj::CUnicodeString(L"case.pdf"));
+        EXPECT_EQ(c.grey, pdf.PageHasGreysOnly(0));
+    }
+    // A file cut in half is read as far as it goes; nothing it holds is taken for grey.
+    EngineImpl::CBytes cut(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2));
+    try {
+        EngineImpl::CPdfInput pdf(cut, PObj::CUnicodeString(L"cut.pdf"));
+        EXPECT_FALSE(pdf.PageCount() > 0 && pdf.PageHasGreysOnly(0));
+    } catch (PObj::CCheckException* e) {
+        e->Delete();  // refused as a damaged file: as good
+    }
+}
+
 }  // namespace
 }  // namespace PdfGreyPagesTesting
