@@ -26,6 +26,9 @@ public:
     // Whether the pages need their image, and picture blocks cut from it.
     virtual bool NeedsImage() const = 0;
     virtual bool NeedsPictures() const = 0;
+    // Whether colour pixels all in greys may come as their 8-bit grey copy (a writer that would
+    // write them grey anyway).
+    virtual bool TakesGreyOfNeutral() const { return false; }
     // Told before Start when some page of the file keeps its own content (CExportPage::OwnContent).
     virtual void ExpectOwnContent() {}
     // Starts the document in the file (a temporary one that the exporter puts in place or removes).

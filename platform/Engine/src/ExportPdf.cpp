@@ -1519,6 +1519,8 @@ public:
     void ExpectOwnContent() override { ownContent = true; }
     bool NeedsImage() const override { return settings.Mode != Engine::PEM_TextAndPictures; }
     bool NeedsPictures() const override { return settings.Mode == Engine::PEM_TextAndPictures && settings.KeepPictures; }
+    // Cairo writes an image of greys grey; a JPEG is written as it is made, so it is made grey too.
+    bool TakesGreyOfNeutral() const override { return true; }
 
     void AddPage(const CExportPage& page, const CPixels* image) override { AddPrepared(page, image, nullptr); }
 

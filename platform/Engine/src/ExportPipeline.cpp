@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ImageOperations.h"
 #include "ThreadPool.h"
 
 namespace EngineImpl {
@@ -135,8 +136,15 @@ private:
         try {
             CPageInput& input = slot.Input;
             const bool pictures = HasPictures(input.Page);
-            if (!input.Pixels && input.Deferred && (writer.NeedsImage() || pictures))
-                input.Pixels = input.Deferred->Get();
+            const bool grey = writer.TakesGreyOfNeutral();
+            if (!input.Pixels && input.Deferred && (writer.NeedsImage() || pictures)) {
+                // Decoded as grey at once where that is all the writer makes of the pixels.
+                input.Pixels = grey ? input.Deferred->GreyOfNeutral() : input.Deferred->Get();
+            } else if (grey && input.Pixels) {
+                // The same from pixels at hand, whether or not the page had decoded them.
+                if (CPixelsPtr copy = GreyOfNeutralColour(input.Pixels->Get()))
+                    input.Pixels = copy;
+            }
             input.Deferred.reset();
             if (pictures && input.Pixels)
                 CutPictures(input.Page, *input.Pixels);

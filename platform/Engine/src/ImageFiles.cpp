@@ -398,6 +398,30 @@ const CPixelsPtr& CDeferredPixels::Get()
     return pixels;
 }
 
+CPixelsPtr CDeferredPixels::GreyOfNeutral()
+{
+    CPixelsPtr decoded;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!pixels) {
+            CheckImageBytes(bytes, PObj::CUnicodeString(name.c_str()));
+            decoded = DecodePlainPng(bytes, true);
+            // Grey pixels may be the copy of colour ones, which the image does not become; others
+            // are the pixels Get gives, colour ones with a colour among them.
+            if (decoded && pixGetDepth(decoded->Get()) == 8)
+                return decoded;
+            if (decoded) {
+                pixels = decoded;
+                CBytes().swap(bytes);
+                return decoded;
+            }
+        }
+    }
+    decoded = Get();
+    CPixelsPtr grey = GreyOfNeutralColour(decoded->Get());
+    return grey ? grey : decoded;
+}
+
 CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, int width, int height)
 {
     l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;

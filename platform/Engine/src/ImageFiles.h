@@ -93,6 +93,11 @@ public:
     CDeferredPixels(const CDeferredPixels&) = delete;
     CDeferredPixels& operator=(const CDeferredPixels&) = delete;
     const CPixelsPtr& Get();
+    // The pixels as Get gives them, but for colour ones all in greys their 8-bit grey copy
+    // (GreyOfNeutralColour's), for whoever would make that copy anyway. Pixels not yet decoded
+    // are then decoded as grey straight from the file; the grey copy is not kept, so that the
+    // image stays as Get gives it.
+    CPixelsPtr GreyOfNeutral();
 
 private:
     std::mutex lock;

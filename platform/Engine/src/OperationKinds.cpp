@@ -243,8 +243,8 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // The reader may read a copy of the page rather than its own image: a page photographed in uneven
 // light is read from its copy with the light taken out (EvenlyLit), and a colour page all in shades
 // of grey from its 8-bit copy, which holds the same and costs a third of the work to threshold,
-// measure and turn. The job's snapshot holds the copy from then on, the page keeps its own image.
-// Only the reader of page images looks at the pixels.
+// measure and turn. The job's snapshot holds the copy from then on, the page keeps its own image
+// unless the steps change it. Only the reader of page images looks at the pixels.
 struct CReadingCopy {
     CPixelsPtr Pixels;  // null: the page is read as it is
     bool EvenlyLit = false;
@@ -268,9 +268,11 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
 }
 
 // The skew and orientation of a page read from a copy are told on that copy. The page's own image
-// is taken through the same steps; from a grey copy, the steps' result is the page's image as it
-// stands (turning grey pixels turns each colour alike). A grey copy is the page as it came, for
-// the reads that compare with that.
+// is taken through the same steps; from a grey copy, the steps' result is the page's new image: a
+// colour page all in greys levelled or turned is kept as the 8-bit image of those greys, each pixel
+// the colour it would have in colour (turning grey pixels turns each colour alike), in a third of
+// the memory and file and at a third of the work for whatever uses it next. A page with any
+// colour stays in colour. A grey copy is the page as it came, for the reads that compare with that.
 void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
 {
     if (!job.Snapshot.Pixels)
@@ -292,11 +294,8 @@ void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
     if (!read)
         return;
     CPixelsPtr prepared = read;
-    if (copy.EvenlyLit) {
+    if (copy.EvenlyLit)
         prepared = Prepared(page->Get(), steps);
-    } else if (copy.Pixels) {
-        prepared = ColourOfGrey(read->Get());
-    }
     if (!prepared) {
         // The page cannot be taken through the steps: it is read as it came.
         job.Snapshot.Pixels = copy.Pixels;

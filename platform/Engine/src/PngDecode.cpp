@@ -484,7 +484,57 @@ bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts)
     return true;
 }
 
-CPixelsPtr DecodePlainPng(const CBytes& bytes)
+namespace {
+
+// The file's resolution, text and kind on its decoded pixels, squared.
+CPixelsPtr Decoded(Pix* pix, const CPlainPngFile& file, int samples)
+{
+    pixSetSpp(pix, samples);
+    pixSetInputFormat(pix, IFF_PNG);
+    pixSetXRes(pix, PngDotsPerInch(file.XPerMetre));
+    pixSetYRes(pix, PngDotsPerInch(file.YPerMetre));
+    if (file.HasText)
+        pixSetText(pix, file.Text.c_str());
+    return std::make_shared<CPixels>(SquarePixels(pix));
+}
+
+// The rows of three samples as 8-bit grey pixels, when every pixel's three samples are equal;
+// null at the first that is not (or when the pixels cannot be made). The words are those
+// GreyOfNeutralColour makes of the colour pixels, their unused bytes 0.
+Pix* GreyOfNeutralRows(const unsigned char* rows, size_t rowBytes, const CPlainPngFile& file)
+{
+    Pix* grey = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height), 8);
+    if (!grey)
+        return nullptr;
+    const size_t wpl = static_cast<size_t>(pixGetWpl(grey)), width = file.Width;
+    MakePresent(pixGetData(grey), wpl * 4 * file.Height);
+    for (size_t y = 0; y < file.Height; y++) {
+        const unsigned char* s = rows + y * (rowBytes + 1) + 1;
+        l_uint32* line = pixGetData(grey) + y * wpl;
+        line[wpl - 1] = 0;
+        unsigned mixed = 0;
+        size_t x = 0;
+        for (; x + 4 <= width; x += 4, s += 12) {
+            mixed |= static_cast<unsigned>((s[0] ^ s[1]) | (s[1] ^ s[2]) | (s[3] ^ s[4]) | (s[4] ^ s[5]) | (s[6] ^ s[7]) |
+                                           (s[7] ^ s[8]) | (s[9] ^ s[10]) | (s[10] ^ s[11]));
+            line[x / 4] = static_cast<l_uint32>(s[0]) << 24 | static_cast<l_uint32>(s[3]) << 16 |
+                          static_cast<l_uint32>(s[6]) << 8 | s[9];
+        }
+        for (; x < width; x++, s += 3) {
+            mixed |= static_cast<unsigned>((s[0] ^ s[1]) | (s[1] ^ s[2]));
+            SET_DATA_BYTE(line, x, s[0]);
+        }
+        if (mixed) {
+            pixDestroy(&grey);
+            return nullptr;
+        }
+    }
+    return grey;
+}
+
+}  // namespace
+
+CPixelsPtr DecodePlainPng(const CBytes& bytes, bool greyOfNeutral)
 {
     CPlainPngFile file;
     std::vector<unsigned char> joined;
@@ -492,21 +542,29 @@ CPixelsPtr DecodePlainPng(const CBytes& bytes)
     size_t packedSize = 0, rowBytes = 0, rawSize = 0;
     if (!ReadPlainChunks(bytes, file) || !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
         return CPixelsPtr();
-    Pix* pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
-                               file.Channels == 3 ? 32 : file.Depth);
-    if (!pix)
-        return CPixelsPtr();
+    // Colour rows that may be all greys have a buffer of their own: the pixels they become are
+    // made once they are looked at.
+    const bool mayBeGrey = greyOfNeutral && file.Channels == 3;
+    Pix* pix = nullptr;
+    if (!mayBeGrey) {
+        pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
+                              file.Channels == 3 ? 32 : file.Depth);
+        if (!pix)
+            return CPixelsPtr();
+    }
     // A colour image's rows (3 bytes a pixel and a filter byte a row) are inflated into the end of
     // its pixels' buffer (4 bytes a pixel) and spread into words from the first row on: row y's
     // words end before row y + 1's samples begin, so no sample is overwritten before it is read.
     // Grey rows have a buffer of their own.
-    const size_t pixBytes = static_cast<size_t>(pixGetWpl(pix)) * 4 * file.Height;
     unsigned char* rows = nullptr;
     std::unique_ptr<unsigned char[]> own;
-    MakePresent(pixGetData(pix), pixBytes);
-    if (file.Channels == 3) {
-        rows = reinterpret_cast<unsigned char*>(pixGetData(pix)) + (pixBytes - rawSize);
-    } else {
+    if (pix) {
+        const size_t pixBytes = static_cast<size_t>(pixGetWpl(pix)) * 4 * file.Height;
+        MakePresent(pixGetData(pix), pixBytes);
+        if (file.Channels == 3)
+            rows = reinterpret_cast<unsigned char*>(pixGetData(pix)) + (pixBytes - rawSize);
+    }
+    if (!rows) {
         own.reset(new (std::nothrow) unsigned char[rawSize]);
         rows = own.get();
         if (rows)
@@ -527,15 +585,17 @@ CPixelsPtr DecodePlainPng(const CBytes& bytes)
         pixDestroy(&pix);
         return CPixelsPtr();
     }
+    if (mayBeGrey) {
+        if (Pix* grey = GreyOfNeutralRows(rows, rowBytes, file))
+            return Decoded(grey, file, 1);
+        pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height), 32);
+        if (!pix)
+            return CPixelsPtr();
+        MakePresent(pixGetData(pix), static_cast<size_t>(pixGetWpl(pix)) * 4 * file.Height);
+    }
     FillPixels(pix, rows, rowBytes, file);
     own.reset();
-    pixSetSpp(pix, file.Channels);
-    pixSetInputFormat(pix, IFF_PNG);
-    pixSetXRes(pix, PngDotsPerInch(file.XPerMetre));
-    pixSetYRes(pix, PngDotsPerInch(file.YPerMetre));
-    if (file.HasText)
-        pixSetText(pix, file.Text.c_str());
-    return std::make_shared<CPixels>(SquarePixels(pix));
+    return Decoded(pix, file, file.Channels);
 }
 
 }  // namespace EngineImpl

@@ -14,8 +14,10 @@ namespace EngineImpl {
 // words, resolution, input format, text); null when the file is not one this decoder takes
 // whole: another kind, another depth, a chunk it does not know, a wrong checksum or length,
 // compressed data that is not exactly the image's rows. Raises only what squaring unequal
-// resolutions raises.
-PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes);
+// resolutions raises. With greyOfNeutral, a colour file whose every pixel is a grey gives the
+// 8-bit grey pixels GreyOfNeutralColour makes of its colour ones (with the file's resolution,
+// text and kind), without the colour ones being made.
+PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes, bool greyOfNeutral = false);
 
 // Whether the bytes are a plain file this decoder takes whole (its chunks and compressed rows
 // checked, no pixels made), with the facts ReadPlainPng gives for it; false leaves the file to

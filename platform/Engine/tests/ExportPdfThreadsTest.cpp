@@ -377,5 +377,64 @@ TEST_F(ExportPdfThreads, LosslessPageImagesKeepEveryPixel)
         pixDestroy(&pix);
 }
 
+// A colour page all in greys is written grey when it is written as JPEG too (a grey JPEG, as its
+// lossless image is grey); a page with a colour stays a colour JPEG. Photograph-like pages, so
+// that the JPEG is the smaller.
+TEST_F(ExportPdfThreads, AColourPageAllInGreysIsAGreyJpegToo)
+{
+    auto noise = [](int x, int y, int c) {
+        uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ static_cast<uint32_t>(c) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<l_uint32>(64 + (h & 0x7F));
+    };
+    const struct {
+        const char* name;
+        bool tinted;
+        const char* colour;
+    } kinds[] = {{"colour all grey", false, "gray"}, {"colour", true, "rgb"}};
+    PObj::CArray<PObj::CUnicodeString> paths;
+    for (const auto& kind : kinds) {
+        Pix* pix = pixCreate(400, 300, 32);
+        ASSERT_NE(nullptr, pix);
+        pixSetResolution(pix, 300, 300);
+        for (int y = 0; y < 300; y++)
+            for (int x = 0; x < 400; x++) {
+                const l_uint32 v = noise(x, y, 0), blue = kind.tinted ? noise(x, y, 2) : v;
+                pixSetPixel(pix, x, y, v << 24 | v << 16 | blue << 8);
+            }
+        const std::string path = Path(std::string(kind.name) + ".png");
+        ASSERT_EQ(0, pixWrite(path.c_str(), pix, IFF_PNG));
+        pixDestroy(&pix);
+        paths.Add(PObj::CUnicodeString(path.c_str()));
+    }
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(2, pages.Size());
+    batch->GetPages()->Commit();
+    Pdf()->SetMode(Engine::PEM_ImageOnly);
+    Pdf()->SetQuality(1);
+    const std::string target = Path("jpeg.pdf");
+    for (bool oneThread : {true, false}) {
+        SCOPED_TRACE(oneThread ? "one thread" : "threads");
+        ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, oneThread));
+        std::istringstream list(Tool({"pdfimages", "-list", target}));
+        std::string line;
+        std::getline(list, line);  // the two heading lines
+        std::getline(list, line);
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            ASSERT_TRUE(static_cast<bool>(std::getline(list, line)));
+            std::istringstream fields(line);
+            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+            ASSERT_GT(field.size(), 8u) << line;
+            EXPECT_EQ(kind.colour, field[5]) << line;
+            EXPECT_EQ("jpeg", field[8]) << line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ExportPdfThreadsTesting

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "../src/ImageFiles.h"
+#include "../src/ImageOperations.h"
 #include "../src/PngDecode.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
@@ -41,6 +42,8 @@ struct CPngSpec {
     const char* text = nullptr;
     bool interlaced = false;
     std::function<void(png_structp, png_infop)> more;  // further chunks or settings
+    bool neutral = false;    // colour samples all equal: every pixel a grey
+    int tintX = -1, tintY = -1;  // the one pixel whose blue is one more
 };
 
 void AppendWritten(png_structp png, png_bytep data, size_t size)
@@ -71,9 +74,10 @@ std::string WritePng(const CPngSpec& spec)
         for (int x = 0; x < spec.width; x++)
             for (int c = 0; c < channels; c++) {
                 const size_t bit = static_cast<size_t>(x * channels + c) * spec.depth;
+                const int tint = x == spec.tintX && y == spec.tintY && c == 2 ? 1 : 0;
                 const int value = spec.colorType == PNG_COLOR_TYPE_PALETTE ? (x + y) % 3
                                   : spec.depth == 1                       ? (x * x + y * 3) % 5 != 0
-                                                                          : SampleAt(x, y, c);
+                                                                          : (SampleAt(x, y, spec.neutral ? 0 : c) + tint) & 0xFF;
                 if (spec.depth == 16)
                     rows[y][bit / 8] = rows[y][bit / 8 + 1] = static_cast<png_byte>(value);
                 else
@@ -203,6 +207,61 @@ TEST(PngDecode, EveryKindWidthAndFilterGivesLeptonicasPixels)
 
 // Pages of a scan's size: their pixels' buffers are made present by several threads, and a colour
 // page's rows are inflated into its own pixels' buffer.
+// Asked for grey, a colour file all in greys decodes to the grey pixels GreyOfNeutralColour makes of
+// its colour ones (with the file's resolution, text and kind); one pixel with a colour (the first
+// or the last) gives the colour pixels as they are; grey and black-and-white files decode as ever.
+TEST(PngDecode, ColourAllInGreysDecodesToItsGreyWhenAskedFor)
+{
+    const struct {
+        const char* name;
+        int colorType, depth;
+        bool neutral;
+        bool tintFirst, tintLast;
+        bool grey;  // the pixels come grey from colour ones
+    } kinds[] = {
+        {"colour of greys", PNG_COLOR_TYPE_RGB, 8, true, false, false, true},
+        {"colour of greys but the first pixel", PNG_COLOR_TYPE_RGB, 8, true, true, false, false},
+        {"colour of greys but the last pixel", PNG_COLOR_TYPE_RGB, 8, true, false, true, false},
+        {"colour", PNG_COLOR_TYPE_RGB, 8, false, false, false, false},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false, false, false},
+        {"black and white", PNG_COLOR_TYPE_GRAY, 1, false, false, false, false},
+    };
+    for (const auto& kind : kinds)
+        for (int width : {1, 7, 1001})
+            for (int filters : {PNG_FILTER_NONE, -1}) {
+                CPngSpec spec;
+                spec.colorType = kind.colorType;
+                spec.depth = kind.depth;
+                spec.width = width;
+                spec.height = width == 1001 ? 40 : 5;
+                spec.filters = filters;
+                spec.unit = PNG_RESOLUTION_METER;
+                spec.xDensity = spec.yDensity = 11811;  // 300 dpi
+                spec.text = "scanned";
+                spec.neutral = kind.neutral;
+                if (kind.tintFirst)
+                    spec.tintX = spec.tintY = 0;
+                if (kind.tintLast) {
+                    spec.tintX = width - 1;
+                    spec.tintY = spec.height - 1;
+                }
+                const std::string name = std::string(kind.name) + ", " + std::to_string(width) + " wide, filters " +
+                                         std::to_string(filters);
+                const EngineImpl::CBytes bytes = BytesOf(WritePng(spec));
+                const EngineImpl::CPixelsPtr asked = EngineImpl::DecodePlainPng(bytes, true);
+                ASSERT_TRUE(asked) << name;
+                const EngineImpl::CPixelsPtr leptonica = EngineImpl::DecodeImageByLeptonica(bytes, L"page.png");
+                EngineImpl::CPixelsPtr want = leptonica;
+                if (kind.grey) {
+                    want = EngineImpl::GreyOfNeutralColour(leptonica->Get());
+                    ASSERT_TRUE(want) << name;
+                    pixSetInputFormat(want->Get(), pixGetInputFormat(leptonica->Get()));
+                    pixCopyText(want->Get(), leptonica->Get());
+                }
+                EXPECT_EQ("", DifferenceOf(asked->Get(), want->Get())) << name;
+            }
+}
+
 TEST(PngDecode, LargePagesGiveLeptonicasPixels)
 {
     const struct {

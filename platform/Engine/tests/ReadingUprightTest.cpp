@@ -207,15 +207,17 @@ TEST_F(ReadingUpright, TheTurnIsUndoneWithTheReading)
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
 }
 
-// The page levelled by the reading is kept in its own file in the colours it came in: a grey page
-// as grey, a colour page as colour, also when all its colours are greys.
+// The page levelled by the reading keeps every pixel's colour, in its own file: a page of greys
+// as grey, also when it came as colour all in greys (each grey is the colour it stands for, in a
+// third of the bytes); a page with any colour as colour.
 TEST_F(ReadingUpright, ALevelledPageKeepsItsColours)
 {
     struct CColourCase {
         const char* Name;
-        bool Grey;   // the page's file holds grey, not colour
-        bool Tinted;  // a red band across the top
-    } cases[] = {{"grey", true, false}, {"colour of greys", false, false}, {"colour", false, true}};
+        bool GreyFile;  // the page came as a grey file, not colour
+        bool Tinted;    // a red band across the top
+        bool KeptGrey;  // the levelled page's file and pixels are grey
+    } cases[] = {{"grey", true, false, true}, {"colour of greys", false, false, true}, {"colour", false, true, false}};
     CBatchPagesArray pages;
     for (const CColourCase& c : cases) {
         PageGenerator::CPage generated = PageGenerator::ProsePage(13);
@@ -228,7 +230,7 @@ TEST_F(ReadingUpright, ALevelledPageKeepsItsColours)
         }
         Pix* skewed = PageGenerator::Turned(upright, 0, 2.0);
         pixDestroy(&upright);
-        if (c.Grey) {
+        if (c.GreyFile) {
             Pix* grey = pixConvertRGBToLuminance(skewed);
             pixDestroy(&skewed);
             skewed = grey;
@@ -243,14 +245,24 @@ TEST_F(ReadingUpright, ALevelledPageKeepsItsColours)
         Pix* pix = PixOfPage(pages[i]);
         ASSERT_TRUE(pix);
         EXPECT_TRUE(std::fabs(SkewOf(pix)) <= 0.3);  // levelled
-        EXPECT_EQ(c.Grey ? 8 : 32, pixGetDepth(pix));
+        EXPECT_EQ(c.KeptGrey ? 8 : 32, pixGetDepth(pix));
+        if (c.Tinted) {
+            l_int32 red = 0, green = 0, blue = 0;
+            pixGetRGBPixel(pix, pixGetWidth(pix) / 2, 30, &red, &green, &blue);
+            EXPECT_GT(red, green + 100);  // the band is still red
+        }
         pixDestroy(&pix);
+        {
+            CLocked locked(batch, pages[i]);
+            EXPECT_EQ(c.KeptGrey ? Image::IIF_Gray : Image::IIF_Color,
+                      pages[i]->GetImage()->GetImage()->GetInternalFormat());
+        }
         const auto* file = dynamic_cast<const IBatchPageImageFile*>(pages[i].Ptr());
         ASSERT_TRUE(file);
         const std::string bytes = EngineTesting::FileBytes(EngineTesting::Utf8Of(file->GetImageFilePath()));
         // The PNG header's colour type: 0 grey, 2 colour.
         ASSERT_GT(bytes.size(), 26u);
-        EXPECT_EQ(c.Grey ? 0 : 2, bytes[25]);
+        EXPECT_EQ(c.KeptGrey ? 0 : 2, bytes[25]);
     }
 }
 
