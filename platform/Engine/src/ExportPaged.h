@@ -44,6 +44,14 @@ public:
         (void)image;
         return nullptr;
     }
+    // Prepare, for pixels decoded from the page's image file as they are (the file's bytes), or
+    // not (null).
+    virtual std::unique_ptr<CPreparedPage> PrepareDecoded(const CExportPage& page, const CPixels* image,
+                                                          const CBytes* file) const
+    {
+        (void)file;
+        return Prepare(page, image);
+    }
     // The next page with what Prepare made of it (null: as AddPage). The writer is done with the
     // prepared page when this returns.
     virtual void AddPrepared(const CExportPage& page, const CPixels* image, CPreparedPage* prepared)

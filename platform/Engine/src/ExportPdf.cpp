@@ -13,6 +13,7 @@
 // libqpdf: the passwords reach only its API and are wiped after use; no unprotected copy of a
 // protected document is ever written.
 #include "ExportPaged.h"
+#include "PngDecode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -723,7 +724,24 @@ struct CDeflatedImage {
     CBytes Bytes;
     int Bits = 8;
     bool Colour = false;
+    int Columns = 0;  // above 0: rows of a PNG file as they are, each with its filter byte
 };
+
+// Whether every pixel of the grey (8-bit) pixels is black or white.
+bool BlackAndWhiteOnly(Pix* pix)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (int x = 0; x < width; x++) {
+            const l_uint32 value = GET_DATA_BYTE(row, x);
+            if (value != 0 && value != 255)
+                return false;
+        }
+    }
+    return true;
+}
 
 // The deflated rows of grey (8-bit, no colour map) or colour (32-bit) pixels; false for other
 // pixels and sizes, which cairo writes itself.
@@ -833,6 +851,7 @@ public:
         CKept entry;
         entry.Bits = image.Bits;
         entry.Colour = image.Colour;
+        entry.Columns = image.Columns;
         entry.Size = image.Bytes.size();
         if (!filePath.empty()) {
             if (!file) {
@@ -864,6 +883,7 @@ public:
     }
     int Bits(long index) const { return kept[static_cast<size_t>(index)].Bits; }
     bool Colour(long index) const { return kept[static_cast<size_t>(index)].Colour; }
+    int Columns(long index) const { return kept[static_cast<size_t>(index)].Columns; }
     // Writes the image's bytes into the pipeline.
     void Write(long index, Pipeline* pipeline)
     {
@@ -903,6 +923,7 @@ private:
         size_t Offset = 0, Size = 0;
         int Bits = 8;
         bool Colour = false;
+        int Columns = 0;
     };
     std::string Mark(size_t index) const { return prefix + std::to_string(index) + ";"; }
 
@@ -960,11 +981,14 @@ public:
 
     // The pixels may be shared with the page model and other threads: they are only read here.
     // A lossless image is deflated here when asked (for a document with a second step), else
-    // cairo deflates it on the writer's thread.
-    void Make(Pix* pix, int jpegQuality, bool deflate = false)
+    // cairo deflates it on the writer's thread. Grey pixels decoded as they are from a grey PNG
+    // file (its bytes given) take its deflated rows as they stand.
+    void Make(Pix* pix, int jpegQuality, bool deflate = false, const CBytes* file = nullptr)
     {
         width = pixGetWidth(pix);
         height = pixGetHeight(pix);
+        if (deflate && file && makeFromFile(pix, jpegQuality, *file))
+            return;
         if (pixGetDepth(pix) == 1 && !pixGetColormap(pix)) {
             fax = FaxOf(pix);
             if (fax.Bytes)
@@ -1042,6 +1066,34 @@ public:
     }
 
 private:
+    // The file's own rows, or the JPEG where it is the smaller; false when the file is no grey one
+    // of these pixels, or when the pixels are all black and white (those go one bit deep).
+    bool makeFromFile(Pix* pix, int jpegQuality, const CBytes& file)
+    {
+        int w = 0, h = 0;
+        CBytes rows;
+        if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows) || w != width ||
+            h != height || BlackAndWhiteOnly(pix))
+            return false;
+        if (jpegQuality > 0) {
+            const size_t lossless = rows.size(), sampled = SampledJpegSize(pix, jpegQuality);
+            if (sampled == SIZE_MAX || sampled / 2 <= lossless)
+                jpeg = JpegOf(pix, jpegQuality);
+            if (jpeg.Bytes && jpeg.Size > lossless) {
+                lept_free(jpeg.Bytes);
+                jpeg = CJpeg();
+            }
+            if (jpeg.Bytes)
+                return true;
+        }
+        deflated.Bytes = std::move(rows);
+        deflated.Bits = 8;
+        deflated.Colour = false;
+        deflated.Columns = w;
+        isDeflated = true;
+        return true;
+    }
+
     static cairo_surface_t* filled(Pix* pix)
     {
         Pix* converted = pixGetDepth(pix) == 32 ? nullptr : pixConvertTo32(pix);
@@ -1363,8 +1415,17 @@ void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
         dictionary.replaceKey("/ColorSpace",
                               QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
         dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
+        // Rows of a PNG file carry the filter of each row: the PNG predictors undo them.
+        QPDFObjectHandle parameters = QPDFObjectHandle::newNull();
+        if (images.Columns(index) > 0) {
+            parameters = QPDFObjectHandle::newDictionary();
+            parameters.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
+            parameters.replaceKey("/Colors", QPDFObjectHandle::newInteger(images.Colour(index) ? 3 : 1));
+            parameters.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
+            parameters.replaceKey("/Columns", QPDFObjectHandle::newInteger(images.Columns(index)));
+        }
         object.replaceStreamData([&images, index](Pipeline* pipeline) { images.Write(index, pipeline); },
-                                 QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+                                 QPDFObjectHandle::newName("/FlateDecode"), parameters);
     }
 }
 
@@ -1528,6 +1589,11 @@ public:
     // (decoding, converting, JPEG encoding), so they are made here, on any thread.
     std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const override
     {
+        return PrepareDecoded(page, image, nullptr);
+    }
+    std::unique_ptr<CPreparedPage> PrepareDecoded(const CExportPage& page, const CPixels* image,
+                                                  const CBytes* file) const override
+    {
         auto prepared = std::make_unique<CPdfPrepared>();
         if (keepsOwn(page))
             return prepared;  // the page's own content stands for it
@@ -1536,7 +1602,7 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
-            prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages);
+            prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages, file);
         }
         return prepared;
     }

@@ -137,9 +137,10 @@ private:
             CPageInput& input = slot.Input;
             const bool pictures = HasPictures(input.Page);
             const bool grey = writer.TakesGreyOfNeutral();
+            CBytes file;  // of grey pixels decoded as they are
             if (!input.Pixels && input.Deferred && (writer.NeedsImage() || pictures)) {
                 // Decoded as grey at once where that is all the writer makes of the pixels.
-                input.Pixels = grey ? input.Deferred->GreyOfNeutral() : input.Deferred->Get();
+                input.Pixels = grey ? input.Deferred->GreyOfNeutral(&file) : input.Deferred->Get();
             } else if (grey && input.Pixels) {
                 // The same from pixels at hand, whether or not the page had decoded them.
                 if (CPixelsPtr copy = GreyOfNeutralColour(input.Pixels->Get()))
@@ -148,7 +149,8 @@ private:
             input.Deferred.reset();
             if (pictures && input.Pixels)
                 CutPictures(input.Page, *input.Pixels);
-            slot.Prepared = writer.Prepare(input.Page, writer.NeedsImage() ? input.Pixels.get() : nullptr);
+            const CPixels* image = writer.NeedsImage() ? input.Pixels.get() : nullptr;
+            slot.Prepared = writer.PrepareDecoded(input.Page, image, image && !file.empty() ? &file : nullptr);
             if (slot.Prepared || !writer.NeedsImage())
                 input.Pixels.reset();
         } catch (...) {

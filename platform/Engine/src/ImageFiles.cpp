@@ -391,35 +391,39 @@ CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
 const CPixelsPtr& CDeferredPixels::Get()
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (!pixels) {
+    // The file's bytes stay: a writer may take its deflated rows as they are (GreyOfNeutral).
+    if (!pixels)
         pixels = DecodeImage(bytes, PObj::CUnicodeString(name.c_str()));
-        CBytes().swap(bytes);
-    }
     return pixels;
 }
 
-CPixelsPtr CDeferredPixels::GreyOfNeutral()
+CPixelsPtr CDeferredPixels::GreyOfNeutral(CBytes* file)
 {
     CPixelsPtr decoded;
+    bool colourSeen = false;  // the quick decoder found a colour
     {
         std::lock_guard<std::mutex> guard(lock);
         if (!pixels) {
             CheckImageBytes(bytes, PObj::CUnicodeString(name.c_str()));
             decoded = DecodePlainPng(bytes, true);
             // Grey pixels may be the copy of colour ones, which the image does not become; others
-            // are the pixels Get gives, colour ones with a colour among them.
-            if (decoded && pixGetDepth(decoded->Get()) == 8)
-                return decoded;
-            if (decoded) {
+            // are the pixels Get gives.
+            if (decoded && pixGetDepth(decoded->Get()) != 8) {
                 pixels = decoded;
-                CBytes().swap(bytes);
-                return decoded;
+                colourSeen = pixGetDepth(decoded->Get()) == 32;
             }
         }
     }
-    decoded = Get();
-    CPixelsPtr grey = GreyOfNeutralColour(decoded->Get());
-    return grey ? grey : decoded;
+    if (!decoded)
+        decoded = Get();
+    if (!colourSeen)
+        if (CPixelsPtr grey = GreyOfNeutralColour(decoded->Get()))
+            decoded = grey;
+    if (file && pixGetDepth(decoded->Get()) == 8) {
+        std::lock_guard<std::mutex> guard(lock);
+        *file = bytes;
+    }
+    return decoded;
 }
 
 CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, int width, int height)

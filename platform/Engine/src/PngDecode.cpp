@@ -451,6 +451,21 @@ bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, co
 
 }  // namespace
 
+bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows)
+{
+    CPlainPngFile file;
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0, rowBytes = 0, rawSize = 0;
+    if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 ||
+        !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
+        return false;
+    width = static_cast<int>(file.Width);
+    height = static_cast<int>(file.Height);
+    rows.assign(packed, packed + packedSize);
+    return true;
+}
+
 bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts)
 {
     CPlainPngFile file;

@@ -31,6 +31,11 @@ PELM_EXPORT bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts);
 // text) go through EncodePng.
 PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
 
+// The image data of a plain 8-bit grey file as one zlib stream (its chunks joined): rows with their
+// PNG filter bytes, as a PDF image with the PNG predictors takes them, and its size; false for any
+// other file. The stream is not inflated here: the file is one DecodePlainPng took.
+PELM_EXPORT bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows);
+
 // Pixels per metre as libpng and Leptonica give them in dots per inch.
 int PngDotsPerInch(uint32_t perMetre);
 

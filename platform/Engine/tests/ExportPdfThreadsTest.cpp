@@ -272,7 +272,8 @@ TEST_F(ExportPdfThreads, APageWhoseImageIsBrokenEndsTheExportWithItsErrorAsOnOne
 // every pixel as it was, in the depth and colours cairo would have written: grey, one bit where a
 // grey image is all black and white, colour, and grey for colour pixels that are all grey; in a
 // plain document (the images kept in a file until then), one kept in memory (PDF/A) and one with a
-// text layer. Nothing of the export stays beside the document.
+// text layer. The grey page's file (libpng's filters) goes into the document as its own rows,
+// which the PNG predictors undo. Nothing of the export stays beside the document.
 TEST_F(ExportPdfThreads, LosslessPageImagesKeepEveryPixel)
 {
     struct Kind {
@@ -343,6 +344,14 @@ TEST_F(ExportPdfThreads, LosslessPageImagesKeepEveryPixel)
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "batch" || name == "images.pdf") << name;
         }
+        const std::string preserved = Path("preserved.pdf");
+        Tool({"qpdf", "--object-streams=disable", "--stream-data=preserve", target, preserved});
+        const std::string raw = Bytes(preserved);
+        std::filesystem::remove(preserved);
+        size_t predicted = 0;
+        for (size_t at = raw.find("/Predictor 15"); at != std::string::npos; at = raw.find("/Predictor 15", at + 1))
+            predicted++;
+        EXPECT_EQ(1u, predicted);  // the grey page's
         std::istringstream list(Tool({"pdfimages", "-list", target}));
         std::string line;
         std::getline(list, line);  // the two heading lines

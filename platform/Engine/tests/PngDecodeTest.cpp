@@ -262,6 +262,48 @@ TEST(PngDecode, ColourAllInGreysDecodesToItsGreyWhenAskedFor)
             }
 }
 
+// A page's image file asked for grey pixels: colour all in greys gives its grey copy while the image
+// stays in colour (Get gives the colour pixels, before and after); grey and colour files give the
+// pixels Get gives; grey pixels come with the file's bytes, whether or not the pixels had been
+// decoded before.
+TEST(PngDecode, AnImageFileAskedForGreyGivesItsGreyCopyAndLeavesTheImageAsItIs)
+{
+    const struct {
+        const char* name;
+        int colorType;
+        bool neutral;
+        int depth;  // of the grey pixels asked for
+    } kinds[] = {{"colour of greys", PNG_COLOR_TYPE_RGB, true, 8}, {"colour", PNG_COLOR_TYPE_RGB, false, 32},
+                 {"grey", PNG_COLOR_TYPE_GRAY, false, 8}};
+    for (const auto& kind : kinds)
+        for (bool decodedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (decodedBefore ? ", decoded before" : ""));
+            CPngSpec spec;
+            spec.colorType = kind.colorType;
+            spec.width = 33;
+            spec.height = 7;
+            spec.neutral = kind.neutral;
+            const EngineImpl::CBytes bytes = BytesOf(WritePng(spec));
+            const EngineImpl::CPixelsPtr plain = EngineImpl::DecodePlainPng(bytes);
+            ASSERT_TRUE(plain);
+            EngineImpl::CDeferredPixels deferred(bytes, L"page.png");
+            if (decodedBefore) {
+                EXPECT_EQ("", DifferenceOf(deferred.Get()->Get(), plain->Get()));
+            }
+            EngineImpl::CBytes file;
+            const EngineImpl::CPixelsPtr asked = deferred.GreyOfNeutral(&file);
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(kind.depth, pixGetDepth(asked->Get()));
+            l_int32 same = 0;
+            const EngineImpl::CPixelsPtr want = kind.neutral ? EngineImpl::GreyOfNeutralColour(plain->Get()) : plain;
+            ASSERT_TRUE(want);
+            ASSERT_EQ(0, pixEqual(asked->Get(), want->Get(), &same));
+            EXPECT_TRUE(same);
+            EXPECT_EQ(kind.depth == 8, file == bytes);
+            EXPECT_EQ("", DifferenceOf(deferred.Get()->Get(), plain->Get()));  // the image as it was
+        }
+}
+
 TEST(PngDecode, LargePagesGiveLeptonicasPixels)
 {
     const struct {
