@@ -994,18 +994,8 @@ public:
             if (fax.Bytes)
                 return;
         }
-        if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
-            // A page whose sampled rows make a JPEG far larger than the lossless image (a page of
-            // text) makes no JPEG of all its pixels only to throw it away.
-            const size_t lossless = LosslessSize(pix);
-            const size_t sampled = lossless == SIZE_MAX ? SIZE_MAX : SampledJpegSize(pix, jpegQuality);
-            if (sampled == SIZE_MAX || sampled / 2 <= lossless)
-                jpeg = JpegOf(pix, jpegQuality);
-            if (jpeg.Bytes && jpeg.Size > lossless) {
-                lept_free(jpeg.Bytes);
-                jpeg = CJpeg();
-            }
-        }
+        if (jpegQuality > 0 && pixGetDepth(pix) > 1)
+            jpegWhereSmaller(pix, jpegQuality, LosslessSize(pix));
         if (jpeg.Bytes)
             return;
         if (deflate && DeflatedImageOf(pix, deflated)) {
@@ -1066,6 +1056,20 @@ public:
     }
 
 private:
+    // The JPEG of the pixels, kept where it is smaller than the lossless image's bytes (SIZE_MAX:
+    // not known). A page whose sampled rows make a JPEG far larger than the lossless image (a page
+    // of text) makes no JPEG of all its pixels only to throw it away.
+    void jpegWhereSmaller(Pix* pix, int quality, size_t lossless)
+    {
+        const size_t sampled = lossless == SIZE_MAX ? SIZE_MAX : SampledJpegSize(pix, quality);
+        if (sampled == SIZE_MAX || sampled / 2 <= lossless)
+            jpeg = JpegOf(pix, quality);
+        if (jpeg.Bytes && jpeg.Size > lossless) {
+            lept_free(jpeg.Bytes);
+            jpeg = CJpeg();
+        }
+    }
+
     // The file's own rows, or the JPEG where it is the smaller; false when the file is no grey one
     // of these pixels, or when the pixels are all black and white (those go one bit deep).
     bool makeFromFile(Pix* pix, int jpegQuality, const CBytes& file)
@@ -1075,17 +1079,10 @@ private:
         if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows) || w != width ||
             h != height || BlackAndWhiteOnly(pix))
             return false;
-        if (jpegQuality > 0) {
-            const size_t lossless = rows.size(), sampled = SampledJpegSize(pix, jpegQuality);
-            if (sampled == SIZE_MAX || sampled / 2 <= lossless)
-                jpeg = JpegOf(pix, jpegQuality);
-            if (jpeg.Bytes && jpeg.Size > lossless) {
-                lept_free(jpeg.Bytes);
-                jpeg = CJpeg();
-            }
-            if (jpeg.Bytes)
-                return true;
-        }
+        if (jpegQuality > 0)
+            jpegWhereSmaller(pix, jpegQuality, rows.size());
+        if (jpeg.Bytes)
+            return true;
         deflated.Bytes = std::move(rows);
         deflated.Bits = 8;
         deflated.Colour = false;
