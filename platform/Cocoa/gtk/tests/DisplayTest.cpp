@@ -298,6 +298,7 @@ TEST_F(Display, KeysCarryTheLayersCodesAndCharacters)
 
 TEST_F(Display, KeysWithoutACodePassAsCharacters)
 {
+    const ServerKeys sharp({"ssharp"});
     Xdotool({"type", "ß"});
     ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyDown).empty(); }));
     const auto downs = view->of(NSKeyDown);
