@@ -453,12 +453,14 @@ bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, co
 
 bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows)
 {
+    // The stream is taken only as the quick decoder takes it: inflated, exactly the rows.
+    CPlainPng facts;
     CPlainPngFile file;
     std::vector<unsigned char> joined;
     const unsigned char* packed = nullptr;
     size_t packedSize = 0, rowBytes = 0, rawSize = 0;
     if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 ||
-        !ImageData(file, joined, packed, packedSize, rowBytes, rawSize))
+        !ImageData(file, joined, packed, packedSize, rowBytes, rawSize) || !IsQuickPlainPng(bytes, facts))
         return false;
     width = static_cast<int>(file.Width);
     height = static_cast<int>(file.Height);

@@ -33,7 +33,7 @@ PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
 
 // The image data of a plain 8-bit grey file as one zlib stream (its chunks joined): rows with their
 // PNG filter bytes, as a PDF image with the PNG predictors takes them, and its size; false for any
-// other file. The stream is not inflated here: the file is one DecodePlainPng took.
+// other file, and for one whose stream is not exactly its rows (as IsQuickPlainPng checks it).
 PELM_EXPORT bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows);
 
 // Pixels per metre as libpng and Leptonica give them in dots per inch.

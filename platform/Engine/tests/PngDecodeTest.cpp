@@ -657,6 +657,55 @@ TEST(PngDecode, OtherAndDamagedFilesGiveWhatLeptonicaGives)
     }
 }
 
+// A grey file's rows go as they stand only when they are exactly its rows: a grey file gives its
+// stream, which inflates to its rows; a file cut short, with a row too many, bytes after the
+// stream, an unknown filter or a bad checksum gives none, nor does a colour or black-and-white file.
+TEST(PngDecode, AGreyFilesRowsAreGivenOnlyWhenTheyAreExactlyItsRows)
+{
+    CPngSpec grey;
+    grey.colorType = PNG_COLOR_TYPE_GRAY;
+    grey.width = 61;
+    grey.height = 47;
+    const std::string good = WritePng(grey);
+    const size_t rowBytes = 61 + 1;
+    CPngSpec colour = grey;
+    colour.colorType = PNG_COLOR_TYPE_RGB;
+    CPngSpec bw = grey;
+    bw.depth = 1;
+    const struct {
+        const char* name;
+        std::string file;
+        bool given;
+    } cases[] = {
+        {"grey", good, true},
+        {"cut inside the image data", good.substr(0, good.size() - 40), false},
+        {"a row too many", WithRows(good, [&](std::string& rows) { rows += rows.substr(0, rowBytes); }), false},
+        {"bytes after the stream",
+         WithChunks(WithRows(good, [](std::string&) {}), [](std::vector<CChunk>& c) { c[IndexOf(c, "IDAT")].data += "xyz"; }),
+         false},
+        {"filter byte 5", WithRows(good, [&](std::string& rows) { rows[rowBytes * 3] = 5; }), false},
+        {"bad adler32", WithChunks(good, [](std::vector<CChunk>& c) { c[IndexOf(c, "IDAT")].data.back() ^= 0x10; }), false},
+        {"bad IDAT checksum", WithBadChecksum(good, "IDAT"), false},
+        {"colour", WritePng(colour), false},
+        {"black and white", WritePng(bw), false},
+        {"empty", std::string(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0;
+        EngineImpl::CBytes rows;
+        ASSERT_EQ(c.given, EngineImpl::GreyPngRows(BytesOf(c.file), width, height, rows));
+        if (!c.given)
+            continue;
+        EXPECT_EQ(61, width);
+        EXPECT_EQ(47, height);
+        std::vector<unsigned char> inflated(rowBytes * 47 + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(Z_OK, uncompress(inflated.data(), &size, rows.data(), rows.size()));
+        EXPECT_EQ(rowBytes * 47, size);
+    }
+}
+
 // The pages a batch writes (of colour, grey and black-and-white files it converted, and of its
 // fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels.
 TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
