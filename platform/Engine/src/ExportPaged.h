@@ -44,8 +44,8 @@ public:
         (void)image;
         return nullptr;
     }
-    // Prepare, for pixels decoded from the page's image file as they are (the file's bytes), or
-    // not (null).
+    // Prepare, for pixels the quick PNG decoder took whole from the page's image file (the file's
+    // bytes), or others (null).
     virtual std::unique_ptr<CPreparedPage> PrepareDecoded(const CExportPage& page, const CPixels* image,
                                                           const CBytes* file) const
     {

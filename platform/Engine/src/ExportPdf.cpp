@@ -1076,7 +1076,7 @@ private:
     {
         int w = 0, h = 0;
         CBytes rows;
-        if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows) || w != width ||
+        if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows, true) || w != width ||
             h != height || BlackAndWhiteOnly(pix))
             return false;
         if (jpegQuality > 0)

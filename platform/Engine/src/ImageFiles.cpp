@@ -391,9 +391,16 @@ CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
 const CPixelsPtr& CDeferredPixels::Get()
 {
     std::lock_guard<std::mutex> guard(lock);
-    // The file's bytes stay: a writer may take its deflated rows as they are (GreyOfNeutral).
-    if (!pixels)
-        pixels = DecodeImage(bytes, PObj::CUnicodeString(name.c_str()));
+    // As DecodeImage decodes, telling whether the quick decoder took the file. The file's bytes
+    // stay: a writer may take its deflated rows as they are (GreyOfNeutral).
+    if (!pixels) {
+        const PObj::CUnicodeString file(name.c_str());
+        CheckImageBytes(bytes, file);
+        pixels = DecodePlainPng(bytes);
+        takenWhole = pixels != nullptr;
+        if (!pixels)
+            pixels = DecodeImageByLeptonica(bytes, file);
+    }
     return pixels;
 }
 
@@ -410,10 +417,12 @@ CPixelsPtr CDeferredPixels::GreyOfNeutral(CBytes* file)
             // are the pixels Get gives.
             if (decoded && pixGetDepth(decoded->Get()) != 8) {
                 pixels = decoded;
+                takenWhole = true;
                 colourSeen = pixGetDepth(decoded->Get()) == 32;
             }
         }
     }
+    const bool quick = decoded != nullptr;
     if (!decoded)
         decoded = Get();
     if (!colourSeen)
@@ -421,7 +430,8 @@ CPixelsPtr CDeferredPixels::GreyOfNeutral(CBytes* file)
             decoded = grey;
     if (file && pixGetDepth(decoded->Get()) == 8) {
         std::lock_guard<std::mutex> guard(lock);
-        *file = bytes;
+        if (quick || takenWhole)
+            *file = bytes;
     }
     return decoded;
 }

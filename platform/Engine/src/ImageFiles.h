@@ -96,15 +96,17 @@ public:
     // The pixels as Get gives them, but for colour ones all in greys their 8-bit grey copy
     // (GreyOfNeutralColour's), for whoever would make that copy anyway. Pixels not yet decoded
     // are then decoded as grey straight from the file; the grey copy is not kept, so that the
-    // image stays as Get gives it. Grey pixels come with the file's bytes when asked (a grey file's
-    // are its pixels; a colour file's are not, and say so).
+    // image stays as Get gives it. Grey pixels come with the file's bytes when asked, where the
+    // quick decoder took the file whole (a grey file's are its pixels; a colour file's are not, and
+    // say so).
     CPixelsPtr GreyOfNeutral(CBytes* file = nullptr);
 
 private:
     std::mutex lock;
     CBytes bytes;
     std::wstring name;
-    CPixelsPtr pixels;  // set once
+    CPixelsPtr pixels;       // set once
+    bool takenWhole = false;  // the pixels are the quick decoder's
 };
 typedef std::shared_ptr<CDeferredPixels> CDeferredPixelsPtr;
 

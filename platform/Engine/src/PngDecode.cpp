@@ -451,7 +451,7 @@ bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, co
 
 }  // namespace
 
-bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows)
+bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows, bool taken)
 {
     // The stream is taken only as the quick decoder takes it: inflated, exactly the rows.
     CPlainPng facts;
@@ -460,7 +460,7 @@ bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows)
     const unsigned char* packed = nullptr;
     size_t packedSize = 0, rowBytes = 0, rawSize = 0;
     if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 ||
-        !ImageData(file, joined, packed, packedSize, rowBytes, rawSize) || !IsQuickPlainPng(bytes, facts))
+        !ImageData(file, joined, packed, packedSize, rowBytes, rawSize) || (!taken && !IsQuickPlainPng(bytes, facts)))
         return false;
     width = static_cast<int>(file.Width);
     height = static_cast<int>(file.Height);

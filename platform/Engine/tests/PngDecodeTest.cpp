@@ -706,6 +706,30 @@ TEST(PngDecode, AGreyFilesRowsAreGivenOnlyWhenTheyAreExactlyItsRows)
     }
 }
 
+// A grey image file that Leptonica decodes but the quick decoder does not take (a row too many),
+// asked for grey, gives its pixels without its bytes, decoded before or not: its rows are not the
+// image's as they stand.
+TEST(PngDecode, AGreyFileTheQuickDecoderRefusesGivesNoRowsToTakeAsTheyStand)
+{
+    CPngSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.width = 33;
+    spec.height = 7;
+    const std::string longer = WithRows(WritePng(spec), [](std::string& rows) { rows += rows.substr(0, 34); });
+    for (bool decodedBefore : {false, true}) {
+        SCOPED_TRACE(decodedBefore ? "a row too many, decoded before" : "a row too many");
+        EngineImpl::CDeferredPixels deferred(BytesOf(longer), L"page.png");
+        if (decodedBefore) {
+            EXPECT_EQ(8, pixGetDepth(deferred.Get()->Get()));
+        }
+        EngineImpl::CBytes file;
+        const EngineImpl::CPixelsPtr asked = deferred.GreyOfNeutral(&file);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(8, pixGetDepth(asked->Get()));
+        EXPECT_TRUE(file.empty());
+    }
+}
+
 // The pages a batch writes (of colour, grey and black-and-white files it converted, and of its
 // fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels.
 TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
