@@ -1,8 +1,13 @@
 #include "PelmarkScripting.h"
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <set>
+#include <unistd.h>
 
 #include "Cocoa/NSLog.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSURL.h"
 #include "Engine/Languages.h"
 #include "PObj/Object.h"
@@ -206,18 +211,51 @@ ScriptingBusInterface CPelmarkOpenCommand::busInterface()
     return interface;
 }
 
+namespace {
+// The file a URI of an Open names; empty, with the reason, when it is not a file URI.
+std::string FileOfUri(NSObject* item, std::string* reason)
+{
+    const auto* text = dynamic_cast<NSString*>(item);
+    const std::string value = text ? text->utf8() : std::string();
+    NSRef<NSURL> url = value.rfind("file:", 0) == 0 ? NSURL::URLWithString(text) : NSRef<NSURL>();
+    const std::string path = url && url->isFileURL() && url->path() ? url->path()->utf8() : std::string();
+    if (path.empty() || path[0] != '/')
+        *reason = "not a file URI: \"" + value + "\" (a file is given as file:///folder/name)";
+    return path;
+}
+}  // namespace
+
 NSRef<NSObject> CPelmarkOpenCommand::performDefaultImplementation()
 {
     if (!VQScriptingHost::isReady() || VQSIsDocumentBusy::isDocumentBusy() || !HasPacketDoc()) {
         SODocumentOperations::reportBusy(this);
         return {};
     }
+    // Every URI is checked before a file is taken: a wrong one refuses the whole call.
     auto* items = dynamic_cast<NSArray*>(directParameter());
+    std::vector<std::string> paths;
+    for (NSUInteger i = 0; items && i < items->count(); ++i) {
+        std::string reason;
+        const std::string path = FileOfUri(items->objectAtIndex(i), &reason);
+        if (path.empty()) {
+            NSLog("Open: %s", reason.c_str());
+            setScriptErrorNumber(ScriptingErrors::errAEWrongDataType);
+            setScriptErrorString(NSStr(reason).get());
+            return {};
+        }
+        if (::access(path.c_str(), R_OK) != 0) {
+            const std::string failure = path + ": " + std::strerror(errno);
+            NSLog("Open: %s", failure.c_str());
+            setScriptErrorNumber(-43);  // the usual "file not found" of scripts
+            setScriptErrorString(NSStr(failure).get());
+            return {};
+        }
+        paths.push_back(path);
+    }
     auto images = NSMutableArray::array();
     bool unread = false;
-    for (NSUInteger i = 0; items && i < items->count(); ++i) {
-        const std::string path = PathOfItem(items->objectAtIndex(i));
-        if (path.empty() || ReadUnreadList(path))
+    for (const std::string& path : paths) {
+        if (ReadUnreadList(path))
             continue;
         unread = unread || UnreadFiles().erase(path) > 0;
         images->addObject(NSURL::fileURLWithPath(NSStr(path).get(), false).get());
@@ -227,21 +265,37 @@ NSRef<NSObject> CPelmarkOpenCommand::performDefaultImplementation()
     CPacketDoc* document = GetPacketDoc();
     if (!document->HasBatch())
         document->CreateUntitledBatch(false);
-    VQDocument* pages = GetVQDocument();
-    if (!pages) {
+    if (!GetVQDocument()) {
         setScriptErrorNumber(-1);
         setScriptErrorString(NSStr("No document takes the files").get());
         return {};
     }
-    // Files a list named come in without being read; the user's choice is kept.
-    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    NSRef<NSString> readKey = NSStr(ImportReadImportedPages);
-    const bool read = defaults->boolForKey(readKey.get());
-    if (unread)
-        defaults->setBool(false, readKey.get());
-    pages->importFiles(images.get(), nullptr);
-    if (unread)
-        defaults->setBool(read, readKey.get());
+    // The files are taken: the call is answered now, and they are imported (and read, when the
+    // user's settings say so) on the main loop's next turn. The document is busy from here until
+    // the last page is read.
+    auto job = std::make_shared<VQSIsDocumentBusy::ExportRun>();
+    NSRef<NSArray> taken = images;
+    NSRunLoop::mainRunLoop()->performBlock([job, taken, unread] {
+        VQDocument* pages = GetVQDocument();
+        if (!pages) {
+            NSLog("Open: the document was closed before its files were imported");
+            return;
+        }
+        // Files a list named come in without being read; the user's choice is kept.
+        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+        NSRef<NSString> readKey = NSStr(ImportReadImportedPages);
+        const bool read = defaults->boolForKey(readKey.get());
+        if (unread)
+            defaults->setBool(false, readKey.get());
+        try {
+            pages->importFiles(taken.get(), nullptr);
+        } catch (PObj::CException* e) {
+            NSLog("Open: the files could not be imported");
+            e->Delete();
+        }
+        if (unread)
+            defaults->setBool(read, readKey.get());
+    });
     return {};
 }
 

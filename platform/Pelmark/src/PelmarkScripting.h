@@ -51,8 +51,11 @@ class CVQGetLanguageCommand : public NSScriptCommand {
 
 // Open of the desktop's application interface: file URIs, each opened as given. A property list
 // naming files under "com.zarvo.Pelmark.NotProcessInFiles" adds no page: those files, when they
-// come, are imported without being read. An image goes into the document. Refused while the
-// document is busy (the caller tries again).
+// come, are imported without being read. An image goes into the document. The call answers once
+// the files are taken; they are imported (and read) on the main loop's next turn, the document
+// busy until the last page is read. Refused while the document is busy (the caller tries again),
+// and, before any file is taken, for a string that is no file URI (-1703) or a file that cannot
+// be read (-43, the reason in words).
 class CPelmarkOpenCommand : public NSScriptCommand {
     NS_DECLARE_CLASS(CPelmarkOpenCommand)
     CPelmarkOpenCommand() = default;

@@ -29,10 +29,13 @@ VQ_SCRIPT_COMMAND_CLASS(VQSetAutoRecognize)
 class VQAPPCORE_API VQSIsDocumentBusy : public NSScriptCommand {
     NS_DECLARE_CLASS(VQSIsDocumentBusy)
     VQSIsDocumentBusy() = default;
-    // Whether the document runs a scenario, or a scripted export runs (it runs several scenarios one
-    // after another, and the document stays busy between them).
+    // Whether the document works: a scenario or a batch process runs (a modal one holds the
+    // process lock), its status is not idle, or a scripted job runs (an export, which runs several
+    // scenarios one after another, or the import of the files an Open took, from the moment they
+    // are taken until their last page is read).
     static bool isDocumentBusy();
-    // Marks a scripted export's run, from its start to its end.
+    // Marks a scripted job, from its start to its end. The first job of a quiet document starts
+    // the progress anew.
     class VQAPPCORE_API ExportRun {
     public:
         ExportRun();

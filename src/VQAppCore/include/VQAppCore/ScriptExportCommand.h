@@ -11,10 +11,12 @@
 
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSXMLDocument.h"
+#include "PObj/Ptr.h"
 #include "Scripting/NSScriptCommand.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CTAScenario;
+class IBatchOptions;
 class VQDocumentSettingsWrapper;
 
 // The keys of the export road among a command's arguments: the input file, the scanner source and
@@ -110,8 +112,9 @@ class VQAPPCORE_API VQExportToBaseScriptCommad : public NSScriptCommand {
     static std::string correctExtention(const std::string& name, const std::string& formatExtension);
     // The file extension of an export format's command value ("pdf", "docx", ...).
     static std::string fileExtensionForExportFormat(int exportFormat);
-    // Moves the item to the target with rename(2), replacing what stands there; a folder that
-    // replaces a folder goes in beside it first. False with the reason.
+    // Moves the item to the target with rename(2) (a copy then the removal of the source when the
+    // two lie on different file systems), replacing what stands there; a folder that replaces a
+    // folder goes in beside it first. False with the reason in words ("Permission denied").
     static bool replaceItem(const std::string& source, const std::string& target, std::string* failure);
 
 protected:
@@ -134,7 +137,14 @@ private:
     bool closeOpenDocument();
     bool prepareScenario();
     bool executeScenario(std::string* resultPath);
+    // Puts the open document's options back as they were before the command (its arguments are
+    // its own), and the format it chose into the settings.
+    void restoreDocumentOptions();
     std::unique_ptr<CTAScenario> scenario;
+    // The options of the open document the command exports, and the settings read from them,
+    // while the scenario runs with the command's own.
+    PObj::CPtr<IBatchOptions> keptOptions;
+    NSRef<NSDictionary> keptSettings;
 };
 
 // The per-format commands take the output file from their direct parameter.

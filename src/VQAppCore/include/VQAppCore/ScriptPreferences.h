@@ -4,6 +4,8 @@
 // The two PDF passwords are never part of an outgoing record; a script may still set them.
 #pragma once
 
+#include <string>
+
 #include "Cocoa/NSXMLDocument.h"
 #include "Scripting/NSScriptCommand.h"
 #include "VQAppCore/VQAppCoreBase.h"
@@ -24,7 +26,9 @@ class VQAPPCORE_API CSOPreferencies : public NSScriptCommand {
     // The record of a received value.
     static NSRef<CSOPreferencies> scriptingPreferencesValueTypeWithDescriptor(const NSAppleEventDescriptor* record);
     // The same from the record's fields (enumerated values as codes, numbers or descriptors).
-    static NSRef<CSOPreferencies> preferencesWithDictionary(const NSDictionary* fields);
+    // An enumerated field is taken as its code, or as the name of one of its enumerators ("PDF");
+    // a value that is neither is left out, and named in *refused (as "exportFormat: \"XYZ\"").
+    static NSRef<CSOPreferencies> preferencesWithDictionary(const NSDictionary* fields, std::string* refused = nullptr);
 
     // Not ready: error -1 and no result; else the command itself, which answers as the record.
     NSRef<NSObject> performDefaultImplementation() override;

@@ -1,5 +1,6 @@
 #include "VQAppCore/ScriptDocumentOperations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ScriptExportCommand.h"
+#include "VQAppCore/TAExecutor.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SdefXml.h"
 
@@ -107,13 +109,23 @@ NSRef<NSObject> VQSHasDocument::performDefaultImplementation()
 }
 
 namespace {
-// Scripted exports running (on the main thread; a nested run loop may take another command).
+// Scripted jobs running (on the main thread; a nested run loop may take another command).
 int runningExports = 0;
+// The highest progress a script was told during the document's current work: what it is told
+// never goes down within one job.
+NSInteger jobProgress = 0;
 }  // namespace
 
 VQSIsDocumentBusy::ExportRun::ExportRun()
 {
+    const bool quiet = !isDocumentBusy();
     runningExports++;
+    if (quiet) {
+        // New work: its progress starts from nothing, not from where the last job ended.
+        jobProgress = 0;
+        if (VQDocument* object = HasDocument() ? GetVQDocument() : nullptr)
+            object->setProgress(0);
+    }
 }
 
 VQSIsDocumentBusy::ExportRun::~ExportRun()
@@ -123,10 +135,15 @@ VQSIsDocumentBusy::ExportRun::~ExportRun()
 
 bool VQSIsDocumentBusy::isDocumentBusy()
 {
-    if (runningExports > 0)
+    if (runningExports > 0 || CBatchProcessLock::IsInProcess())
         return true;
     CPacketDoc* document = Document();
-    return document && document->IsScenarioExecute();
+    if (!document)
+        return false;
+    if (document->IsScenarioExecute())
+        return true;
+    VQDocument* object = document->HasBatch() ? GetVQDocument() : nullptr;
+    return object && object->documentStatusType() != 0;
 }
 
 NSRef<NSObject> VQSIsDocumentBusy::performDefaultImplementation()
@@ -205,7 +222,15 @@ NSRef<NSObject> VQSDocumentProgress::performDefaultImplementation()
     if (!VQScriptingHost::isReady())
         return {};
     VQDocument* current = HasDocument() ? GetVQDocument() : nullptr;
-    return NSNumber::numberWithInteger(current ? current->progress() : 0);
+    const NSInteger progress = current ? current->progress() : 0;
+    // While the document works, one operation of a job may follow another, each counting from 0:
+    // the script is told the highest value so far.
+    if (!VQSIsDocumentBusy::isDocumentBusy()) {
+        jobProgress = 0;
+        return NSNumber::numberWithInteger(progress);
+    }
+    jobProgress = std::max(jobProgress, progress);
+    return NSNumber::numberWithInteger(jobProgress);
 }
 
 NSRef<NSObject> VQSetAutoRecognize::performDefaultImplementation()

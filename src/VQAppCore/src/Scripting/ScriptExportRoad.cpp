@@ -129,6 +129,65 @@ bool LanguageKeysOfNames(const NSArray* names, std::string* keys, std::vector<st
         *keys += (keys->empty() ? "" : ",") + std::string(PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr());
     return true;
 }
+// The shared settings hold back their writes to the user's settings for the time of a command's
+// preparation and run, however it ends.
+struct CHeldSettings {
+    CHeldSettings() { VQDocumentSettings::instance()->setDontSyncToGlobal(true); }
+    ~CHeldSettings() { VQDocumentSettings::instance()->setDontSyncToGlobal(false); }
+    CHeldSettings(const CHeldSettings&) = delete;
+    CHeldSettings& operator=(const CHeldSettings&) = delete;
+};
+
+// The document's status while a script exports it; idle again however the export ends.
+struct CExportingStatus {
+    CExportingStatus()
+    {
+        if (VQDocument* document = GetVQDocument())
+            document->setDocumentStatusType(4);
+    }
+    ~CExportingStatus()
+    {
+        if (VQDocument* document = GetVQDocument(); document && document->documentStatusType() == 4)
+            document->setDocumentStatusType(0);
+    }
+    CExportingStatus(const CExportingStatus&) = delete;
+    CExportingStatus& operator=(const CExportingStatus&) = delete;
+};
+
+// The format a command leaves in the user's settings. PDF/A is stored as PDF: PDF/A is a setting
+// of its own, and the format enumeration of the preferences record has no PDF/A, so the record
+// could not be made any more.
+void StoreChosenFormat(int chosenFormat)
+{
+    const int storedFormat = chosenFormat == ExportFormatPdfA ? ExportFormatPdf : chosenFormat;
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(storedFormat).get(), ExportFormat);
+}
+
+// Moves a file or folder by rename(2); across file systems, by a copy beside the target that then
+// takes its place, and the removal of the source. False with the reason in words.
+bool MoveItem(const fs::path& source, const fs::path& target, std::string* failure)
+{
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return true;
+    if (errno != EXDEV) {
+        *failure = std::strerror(errno);
+        return false;
+    }
+    std::error_code error;
+    const fs::path copy = target.string() + ".copying-" + std::to_string(getpid());
+    fs::remove_all(copy, error);
+    fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (!error && ::rename(copy.c_str(), target.c_str()) != 0)
+        error = std::error_code(errno, std::generic_category());
+    if (error) {
+        *failure = error.message();
+        std::error_code ignored;
+        fs::remove_all(copy, ignored);
+        return false;
+    }
+    fs::remove_all(source, error);
+    return true;
+}
 }  // namespace
 
 VQExportToBaseScriptCommad::VQExportToBaseScriptCommad() : scenario(std::make_unique<CTAScenario>()) {}
@@ -195,11 +254,13 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         setScriptErrorString(NSStr(logs.empty() ? "Error prepare scenario " + name : logs.back()).get());
         return {};
     }
-    // The document is being exported by a script.
-    if (VQDocument* document = GetVQDocument())
-        document->setDocumentStatusType(4);
     std::string result;
-    const bool exported = executeScenario(&result);
+    bool exported = false;
+    {
+        // The document is being exported by a script.
+        const CExportingStatus exporting;
+        exported = executeScenario(&result);
+    }
     StatFinishImport();
     StatFinishImportEvent();
     // Asked to quit when the conversion is complete: the application ends once this answer is out.
@@ -303,9 +364,9 @@ NSRef<NSDictionary> VQExportToFormatScriptCommand::transformation() const
 bool VQExportToBaseScriptCommad::prepareScenario()
 {
     VQDocumentSettings* settings = VQDocumentSettings::instance();
-    settings->setDontSyncToGlobal(true);
+    const CHeldSettings held;
     bool prepared = false;
-    try {
+    {
         auto* controller = dynamic_cast<VQScriptCommandArgumentController*>(argumentController.get());
         // The languages of a language list are its keys; a list of names (as the bus hands them)
         // becomes the keys of those languages, and a name no language has is refused.
@@ -314,10 +375,8 @@ bool VQExportToBaseScriptCommad::prepareScenario()
             controller->setValueForKey(list->recognitionLanguages(), Key(PreferencesRecognitionLanguages).get());
         } else if (auto* names = dynamic_cast<NSArray*>(languages.get())) {
             std::string keys;
-            if (!LanguageKeysOfNames(names, &keys, &logs)) {
-                settings->setDontSyncToGlobal(false);
+            if (!LanguageKeysOfNames(names, &keys, &logs))
                 return false;
-            }
             controller->setValueForKey(NSStr(keys).get(), Key(PreferencesRecognitionLanguages).get());
         }
 
@@ -342,6 +401,19 @@ bool VQExportToBaseScriptCommad::prepareScenario()
             logs.push_back("There is no document to export");
         } else {
             useBatch.mode = hasInput ? CTAUseBatchSettings::M_LoadOptions : CTAUseBatchSettings::M_UseCurrent;
+            // The open document takes the command's options for the export; its own come back
+            // afterwards, so that a later command (or the user) finds them as they were.
+            if (!hasInput)
+                if (PObj::CPtr<IBatchOptions> own = document->Batch()->GetOptions(); own != nullptr) {
+                    keptOptions = PObj::DuplicateObject<IBatchOptions>(own.Ptr());
+                    auto values = NSMutableDictionary::dictionary();
+                    NSRef<NSArray> keys = settings->allKeys();
+                    for (NSUInteger i = 0; i < keys->count(); ++i)
+                        if (auto* key = dynamic_cast<NSString*>(keys->objectAtIndex(i)))
+                            if (NSRef<NSObject> value = settings->valueForKey(key->unicodeString()))
+                                values->setObject(value.get(), key);
+                    keptSettings = values;
+                }
             useBatch.optionsMode = 1;
             scenario->AddByType(TAOT_UseBatch, -1);
             dynamic_cast<CTAUseBatch*>(scenario->LastOperation())->SetSettings(useBatch);
@@ -390,19 +462,45 @@ bool VQExportToBaseScriptCommad::prepareScenario()
                 scenario->AddByType(TAOT_UseBatch, -1);
                 dynamic_cast<CTAUseBatch*>(scenario->LastOperation())->SetSettings(close);
             }
-            // Only the format follows the command in the user's settings. PDF/A is stored as PDF:
-            // PDF/A is a setting of its own, and the format enumeration of the preferences record
-            // has no PDF/A, so the record could not be made any more.
-            const int storedFormat = chosenFormat == ExportFormatPdfA ? ExportFormatPdf : chosenFormat;
-            settings->setValueForKey(NSNumber::numberWithInt(storedFormat).get(), ExportFormat);
+            // Only the format follows the command in the user's settings.
+            StoreChosenFormat(chosenFormat);
             prepared = true;
         }
+    }
+    (void)settings;
+    return prepared;
+}
+
+void VQExportToBaseScriptCommad::restoreDocumentOptions()
+{
+    if (keptOptions == nullptr)
+        return;
+    PObj::CPtr<IBatchOptions> kept = keptOptions;
+    NSRef<NSDictionary> values = keptSettings;
+    keptOptions = PObj::CPtr<IBatchOptions>();
+    keptSettings = nullptr;
+    CPacketDoc* document = Document();
+    if (!document || !document->HasBatch())
+        return;
+    if (PObj::CPtr<IBatchOptions> own = document->Batch()->GetOptions(); own != nullptr)
+        PObj::CopyObject(kept.Ptr(), own.Ptr());
+    // The settings the scenario read from the command's options take their values again (one
+    // write for all of them); only the format stays the command's.
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    settings->setStopSynchronization(true);
+    try {
+        for (const auto& entry : *values) {
+            auto* key = dynamic_cast<NSString*>(entry.key.get());
+            NSRef<NSObject> now = key ? settings->valueForKey(key->unicodeString()) : NSRef<NSObject>();
+            if (key && !(now && now->isEqual(entry.object.get())))
+                settings->setValueForKey(entry.object.get(), key->unicodeString());
+        }
+        StoreChosenFormat(chosenFormat);
     } catch (...) {
-        settings->setDontSyncToGlobal(false);
+        settings->setStopSynchronization(false);
         throw;
     }
-    settings->setDontSyncToGlobal(false);
-    return prepared;
+    settings->setStopSynchronization(false);
 }
 
 bool VQExportToBaseScriptCommad::replaceItem(const std::string& source, const std::string& target, std::string* failure)
@@ -412,10 +510,8 @@ bool VQExportToBaseScriptCommad::replaceItem(const std::string& source, const st
     // place, and the old one goes.
     if (fs::is_directory(source, error) && fs::is_directory(target, error)) {
         const std::string beside = target + ".replacing-" + std::to_string(getpid());
-        if (::rename(source.c_str(), beside.c_str()) != 0) {
-            *failure = std::strerror(errno);
+        if (!MoveItem(source, beside, failure))
             return false;
-        }
         const std::string old = target + ".replaced-" + std::to_string(getpid());
         if (::rename(target.c_str(), old.c_str()) != 0 || ::rename(beside.c_str(), target.c_str()) != 0) {
             *failure = std::strerror(errno);
@@ -424,24 +520,25 @@ bool VQExportToBaseScriptCommad::replaceItem(const std::string& source, const st
         fs::remove_all(old, error);
         return true;
     }
-    if (::rename(source.c_str(), target.c_str()) != 0) {
-        *failure = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return MoveItem(source, target, failure);
 }
 
 bool VQExportToBaseScriptCommad::executeScenario(std::string* resultPath)
 {
-    VQDocumentSettings* settings = VQDocumentSettings::instance();
-    settings->setDontSyncToGlobal(true);
+    const CHeldSettings held;
     CPacketDoc* document = Document();
     if (!document)
         POBJ_INTERNAL_ERROR();
-    document->ExecuteScenario(*scenario, Wide("AppleScript scenario"), CBatchPagesArray(), nullptr);
-    // The answer waits for the scenario's end; the run loop turns meanwhile.
-    while (document->IsScenarioExecute())
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.05).get());
+    try {
+        document->ExecuteScenario(*scenario, Wide("AppleScript scenario"), CBatchPagesArray(), nullptr);
+        // The answer waits for the scenario's end; the run loop turns meanwhile.
+        while (document->IsScenarioExecute())
+            NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.05).get());
+    } catch (...) {
+        restoreDocumentOptions();
+        throw;
+    }
+    restoreDocumentOptions();
 
     const fs::path scriptFolder = VQSOutputDir::scriptOutputDir()->path()->utf8();
     const std::string directName = fs::path(PathOf(directParameter())).filename().string();
@@ -466,7 +563,10 @@ bool VQExportToBaseScriptCommad::executeScenario(std::string* resultPath)
     std::vector<std::string> moved;
     fs::path outputFolder = useScriptFolderForOutput || toDirectory.empty() ? scriptFolder : fs::path(toDirectory);
     if (!useScriptFolderForOutput && !toDirectory.empty()) {
-        fs::create_directories(outputFolder, error);
+        if (!fs::create_directories(outputFolder, error) && error) {
+            logs.push_back(outputFolder.string() + ": " + error.message());
+            NSLog("%s", logs.back().c_str());
+        }
         for (const auto& entry : fs::directory_iterator(scriptFolder, error)) {
             const fs::path target = outputFolder / entry.path().filename();
             std::string failure;
@@ -497,7 +597,6 @@ bool VQExportToBaseScriptCommad::executeScenario(std::string* resultPath)
             }
         }
     }
-    settings->setDontSyncToGlobal(false);
 
     // Where the output finally lies: the file the direct parameter names, else the first output.
     const fs::path named = outputFolder / fs::path(toPath).filename();
@@ -548,9 +647,16 @@ bool VQExportToScriptCommand::processArguments()
     NSRef<CSOPreferencies> preferences;
     if (auto* given = dynamic_cast<CSOPreferencies*>(record))
         preferences = NSRef<CSOPreferencies>::retain(given);
-    else if (auto* dictionary = dynamic_cast<NSDictionary*>(record))
-        preferences = CSOPreferencies::preferencesWithDictionary(dictionary);
+    std::string refused;
+    if (auto* dictionary = dynamic_cast<NSDictionary*>(record); dictionary && !preferences)
+        preferences = CSOPreferencies::preferencesWithDictionary(dictionary, &refused);
     NSParameterAssertText(preferences, "preferencies != nil");
+    // An enumerated setting the record names by no code or enumerator of its own is refused,
+    // rather than replaced by the user's setting.
+    if (!refused.empty()) {
+        logs.push_back("The record's " + refused + " is none of the setting's values");
+        return false;
+    }
     NSRef<NSMutableDictionary> merged = preferences->parameters() ? preferences->parameters()->mutableCopy() : NSMutableDictionary::dictionary();
     for (const auto& entry : *delivered)
         if (!entry.key->isEqual(Key(PreferenciesCocoaKey).get()))

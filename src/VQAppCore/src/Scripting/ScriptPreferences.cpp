@@ -126,7 +126,7 @@ NSRef<CSOPreferencies> CSOPreferencies::scriptingPreferencesValueTypeWithDescrip
     return preferencesWithDictionary(TypesConverter::dictionary(record).get());
 }
 
-NSRef<CSOPreferencies> CSOPreferencies::preferencesWithDictionary(const NSDictionary* fields)
+NSRef<CSOPreferencies> CSOPreferencies::preferencesWithDictionary(const NSDictionary* fields, std::string* refused)
 {
     NSRef<NSMutableDictionary> values = fields ? fields->mutableCopy() : NSMutableDictionary::dictionary();
     // Enumerated descriptors count as their codes.
@@ -137,12 +137,28 @@ NSRef<CSOPreferencies> CSOPreferencies::preferencesWithDictionary(const NSDictio
     if (!IsTrue(values->objectForKey(Key(UseInternalFormatCocoaKey).get())))
         for (const auto& entry : *getAllExportTransformations()) {
             NSObject* received = values->objectForKey(entry.key.get());
-            NSObject* internal =
-                received ? CVQScriptEnumeration::GetInternalValueForCode(received, dynamic_cast<NSDictionary*>(entry.object.get())) : nullptr;
-            if (internal)
+            if (!received)
+                continue;
+            auto* table = dynamic_cast<NSDictionary*>(entry.object.get());
+            NSObject* internal = CVQScriptEnumeration::GetInternalValueForCode(received, table);
+            // A script may name the enumerator, as the bus takes a parameter's.
+            if (auto* name = dynamic_cast<NSString*>(received); name && !internal && table)
+                for (const auto& enumerator : *table)
+                    if (auto* known = dynamic_cast<CVQScriptEnumeration*>(enumerator.object.get());
+                        known && known->name() && known->name()->isEqual(name))
+                        internal = known->internalValue();
+            if (internal) {
                 values->setObject(internal, entry.key.get());
-            else
-                values->removeObjectForKey(entry.key.get());
+                continue;
+            }
+            if (refused && refused->empty()) {
+                const auto* text = dynamic_cast<NSString*>(received);
+                const auto* number = dynamic_cast<NSNumber*>(received);
+                const auto* key = dynamic_cast<const NSString*>(entry.key.get());
+                *refused = (key ? key->utf8() : std::string()) + ": " +
+                           (text ? "\"" + text->utf8() + "\"" : number ? std::to_string(number->longLongValue()) : std::string("a value of another kind"));
+            }
+            values->removeObjectForKey(entry.key.get());
         }
     auto preferences = NSMake<CSOPreferencies>();
     preferences->initWithParameters(values.get());
