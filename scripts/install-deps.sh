@@ -25,8 +25,9 @@ PACKAGES+=(libcurl4-openssl-dev openssl)
 PACKAGES+=(clang libclang-rt-14-dev)
 # The credential store (Secret Service) and the private session bus and keyring its tests start.
 PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
-# The scripting commands on the session bus (GDBus) and the gdbus tool their tests call them with.
-PACKAGES+=(libglib2.0-bin)
+# The scripting commands on the session bus (GDBus) and the gdbus tool their tests call them with;
+# Python's GIO, which the README's script (run by the scripting tests) calls them through.
+PACKAGES+=(libglib2.0-bin python3-gi)
 # The letters, punctuation and digits of each language (ICU's locale data).
 PACKAGES+=(libicu-dev)
 # Scanners through SANE (its "test" backend serves the tests).

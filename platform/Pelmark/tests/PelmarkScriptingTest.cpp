@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 #include <fstream>
@@ -521,6 +524,447 @@ TEST_F(PelmarkScripting, AnActionWhoseExportOutlastsTheCallTimeOutCollectsItsFil
 
     pelmark.Signal(SIGTERM);
     EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// --- a script user's calls ---
+
+const std::string kBusyRefusal = "com.zarvo.Pelmark.ScriptError: 1651864441:";
+
+std::string UriList(const std::vector<std::string>& paths)
+{
+    std::string list = "[";
+    for (const std::string& path : paths)
+        list += (list.size() > 1 ? ", '" : "'") + std::string("file://") + path + "'";
+    return list + "]";
+}
+
+ScriptingTesting::ProgramRun Open(const std::vector<std::string>& paths)
+{
+    return Gdbus("org.freedesktop.Application.Open", {UriList(paths), "{}"});
+}
+
+// Waits until the document is idle; false when it stays busy for minutes.
+bool WaitUntilIdle(double seconds = 240)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Gdbus(kScripting + "IsDocumentBusy", {}).output == "(false,)\n")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The pages a script works on: one to read quickly, and a few that take a while.
+struct CScriptPages {
+    explicit CScriptPages(const std::string& folder, unsigned many = 6) : folder(folder)
+    {
+        std::filesystem::create_directories(folder + "/many");
+        words = WriteTextPage(one = folder + "/one.png", 71);
+        for (unsigned i = 0; i < many; ++i)
+            WriteTextPage(pages.emplace_back(folder + "/many/p" + std::to_string(i) + ".png"), 72 + i);
+    }
+    std::string folder, one;
+    std::vector<std::string> words, pages;
+};
+
+// The server answers a whole script right: a new document, a page opened and read, exported to
+// TXT with its words, and the document closed.
+void ExpectTheServerAnswersRight(const CScriptPages& pages, const std::string& out, const std::string& when)
+{
+    ASSERT_TRUE(WaitUntilIdle()) << when << ": the document stays busy";
+    EXPECT_EQ(Gdbus(kScripting + "NewDocument", {}).output, "()\n") << when;
+    ASSERT_EQ(Open({pages.one}).output, "()\n") << when;
+    ASSERT_TRUE(WaitUntilIdle()) << when;
+    std::filesystem::remove(out);
+    const ScriptingTesting::ProgramRun run = Gdbus(kScripting + "ExportToTxt", {out, "{}"});
+    ASSERT_EQ(run.status, 0) << when << ": " << run.output;
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(pages.words, EngineTesting::SplitWords(EngineTesting::FileBytes(out)), &missing))
+        << when << ": " << missing;
+    EXPECT_EQ(Gdbus(kScripting + "CloseDocument", {}).output, "()\n") << when;
+    EXPECT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(false,)\n") << when;
+}
+
+// Calls that come while the document works, one order after another against one server: each is
+// refused as busy (or, where a long job may have ended meanwhile, done), none with an internal
+// error, and after each order the server answers a whole script right.
+TEST_F(PelmarkScripting, NoCallOrderWedgesTheServer)
+{
+    CTempFolder home;
+    const CScriptPages pages(home.Path() + "/pages");
+    const std::string out = home.Path() + "/out";
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    Gdbus(kScripting + "AutoRecognize", {"true"});
+    const std::string fromMany = "{'ExportToFromFileCocoaKey': <'" + pages.folder + "/many'>}";
+
+    // A long export on a thread of its own, the second call once the document is busy with it.
+    auto WhileExporting = [&](const std::function<ScriptingTesting::ProgramRun()>& second, ScriptingTesting::ProgramRun* answer) {
+        ScriptingTesting::ProgramRun first;
+        std::atomic<bool> done{false};
+        std::thread exporting([&] {
+            first = Gdbus(kScripting + "ExportToPdf", {out + "/long.pdf", fromMany});
+            done = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done && std::chrono::steady_clock::now() < end && Gdbus(kScripting + "IsDocumentBusy", {}).output != "(true,)\n") {
+        }
+        *answer = second();
+        exporting.join();
+        EXPECT_EQ(first.status, 0) << first.output;
+        EXPECT_TRUE(std::filesystem::exists(out + "/long.pdf"));
+    };
+    enum Expected { Busy, BusyOrDone };
+    struct Order {
+        const char* name;
+        std::function<ScriptingTesting::ProgramRun()> calls;  // answers the call that came at the wrong time
+        Expected expected;
+    };
+    const Order orders[] = {
+        {"an export while the opened pages are read",
+         [&] {
+             EXPECT_EQ(Open(pages.pages).output, "()\n");
+             return Gdbus(kScripting + "ExportToTxt", {out + "/early.txt", "{}"});
+         },
+         Busy},
+        {"a new document while the opened pages are read",
+         [&] {
+             EXPECT_EQ(Open(pages.pages).output, "()\n");
+             return Gdbus(kScripting + "NewDocument", {});
+         },
+         Busy},
+        {"a close while the opened pages are read (it cancels the reading)",
+         [&] {
+             EXPECT_EQ(Open(pages.pages).output, "()\n");
+             return Gdbus(kScripting + "CloseDocument", {});
+         },
+         BusyOrDone},
+        {"two exports at once",
+         [&] {
+             ScriptingTesting::ProgramRun second;
+             WhileExporting([&] { return Gdbus(kScripting + "ExportToTxt", {out + "/second.txt", "{'ExportToFromFileCocoaKey': <'" + pages.one + "'>}"}); },
+                            &second);
+             return second;
+         },
+         BusyOrDone},
+        {"an open during an export",
+         [&] {
+             ScriptingTesting::ProgramRun second;
+             WhileExporting([&] { return Open({pages.one}); }, &second);
+             return second;
+         },
+         BusyOrDone},
+        {"a call after a refused call",
+         [&] {
+             EXPECT_NE(Open({pages.folder + "/none.png"}).status, 0);
+             return Gdbus("org.freedesktop.Application.Open", {"['one.png']", "{}"});
+         },
+         BusyOrDone},
+    };
+    for (const Order& order : orders) {
+        const ScriptingTesting::ProgramRun answer = order.calls();
+        EXPECT_EQ(answer.output.find("internal error"), std::string::npos) << order.name << ": " << answer.output;
+        EXPECT_EQ(answer.output.find("DBus.Error.Failed"), std::string::npos) << order.name << ": " << answer.output;
+        if (order.expected == Busy) {
+            EXPECT_NE(answer.output.find(kBusyRefusal), std::string::npos) << order.name << ": " << answer.output;
+        }
+        ExpectTheServerAnswersRight(pages, out + "/check.txt", order.name);
+        std::filesystem::remove(out + "/early.txt");
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/early.txt"));
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// Open answers once it has taken the files; from then on the document is busy, without a gap,
+// until the last page is read, and the progress a script is told never goes down meanwhile.
+TEST_F(PelmarkScripting, BusyAndProgressTellTheTruthFromOpenToTheLastPageRead)
+{
+    CTempFolder home;
+    const CScriptPages pages(home.Path() + "/pages");
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    Gdbus(kScripting + "AutoRecognize", {"true"});
+
+    ASSERT_EQ(Open(pages.pages).output, "()\n");
+    // Taken, not yet read: busy at once.
+    EXPECT_EQ(Gdbus(kScripting + "IsDocumentBusy", {}).output, "(true,)\n");
+    std::vector<int> progress;
+    bool busy = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (busy && std::chrono::steady_clock::now() < end) {
+        const std::string answer = Gdbus(kScripting + "GetDocumentProgress", {}).output;
+        busy = Gdbus(kScripting + "IsDocumentBusy", {}).output == "(true,)\n";
+        if (busy && answer.size() > 3)
+            progress.push_back(std::atoi(answer.c_str() + 1));
+    }
+    ASSERT_FALSE(busy) << "the reading did not end";
+    ASSERT_FALSE(progress.empty());
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i], progress[i - 1]) << "sample " << i;
+    EXPECT_GT(progress.back(), 0);
+    // Once idle it stays idle, and every page is in the document.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Gdbus(kScripting + "IsDocumentBusy", {}).output, "(false,)\n");
+    const std::string out = home.Path() + "/all.txt";
+    ASSERT_EQ(Gdbus(kScripting + "ExportToTxt", {out, "{}"}).status, 0);
+    const std::vector<std::string> read = EngineTesting::SplitWords(EngineTesting::FileBytes(out));
+    for (unsigned i = 0; i < pages.pages.size(); ++i) {
+        std::string missing;
+        EXPECT_TRUE(EngineTesting::WordsInOrder(WriteTextPage(home.Path() + "/again.png", 72 + i), read, &missing))
+            << "page " << i << ": " << missing;
+    }
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// Whether a file shows an export option.
+bool IsUtf16(const std::string& file)
+{
+    const std::string bytes = EngineTesting::FileBytes(file);
+    return bytes.size() > 2 && bytes[0] == '\xff' && bytes[1] == '\xfe';
+}
+
+bool HasNoWords(const std::string& pdf)
+{
+    const std::string text = pdf + ".text";
+    EngineTesting::RunTool({"pdftotext", pdf, text}, pdf + ".log");
+    return EngineTesting::SplitWords(EngineTesting::FileBytes(text)).size() < 5;
+}
+
+// GetPreferencies' record without its format.
+std::string SettingsButTheFormat()
+{
+    std::string record = Gdbus(kScripting + "GetPreferencies", {"{}"}).output;
+    const size_t at = record.find("'exportFormat': <");
+    if (at != std::string::npos)
+        record.erase(at, record.find(">, ", at) + 3 - at);
+    return record;
+}
+
+// An export's options are the call's: the next call without them exports with the user's settings,
+// on either road (an input file, the open document), and the user's settings keep their values
+// (but the format). Enumerated options are given by their enumerators' names.
+TEST_F(PelmarkScripting, TheOptionsOfAnExportAreThatCallsOnly)
+{
+    CTempFolder home;
+    const CScriptPages pages(home.Path() + "/pages", 0);
+    const std::string out = home.Path() + "/out";
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    struct Option {
+        const char* method;
+        const char* extension;
+        std::string option;
+        bool (*shows)(const std::string& file);
+    };
+    const Option options[] = {
+        {"ExportToTxt", "txt", "'exportTxtTextEncoding': <'UTF16'>", IsUtf16},
+        {"ExportToPdf", "pdf", "'exportPdfExportMode': <'page image only'>", HasNoWords},
+        {"ExportToTxt", "txt", "'exportTxtTextEncoding': <uint32 " + std::to_string(0x54463136) + ">", IsUtf16},
+    };
+    const std::string fromFile = "'ExportToFromFileCocoaKey': <'" + pages.one + "'>";
+    int count = 0;
+    for (const bool openDocument : {false, true}) {
+        if (openDocument) {
+            ASSERT_EQ(Open({pages.one}).output, "()\n");
+            ASSERT_TRUE(WaitUntilIdle());
+        }
+        // The user's settings as the exports find them.
+        const std::string before = SettingsButTheFormat();
+        const std::string road = openDocument ? "the open document" : "an input file";
+        const std::string input = openDocument ? "" : fromFile;
+        for (const Option& option : options) {
+            const std::string with = out + "/with" + std::to_string(++count) + "." + option.extension;
+            const std::string without = out + "/without" + std::to_string(count) + "." + option.extension;
+            ScriptingTesting::ProgramRun run =
+                Gdbus(kScripting + option.method, {with, "{" + option.option + (input.empty() ? "" : ", " + input) + "}"});
+            ASSERT_EQ(run.status, 0) << road << ": " << run.output;
+            EXPECT_TRUE(option.shows(with)) << road << ": " << option.option;
+            run = Gdbus(kScripting + option.method, {without, "{" + input + "}"});
+            ASSERT_EQ(run.status, 0) << road << ": " << run.output;
+            EXPECT_FALSE(option.shows(without)) << road << ": " << option.option << " stayed for the next call";
+            EXPECT_EQ(SettingsButTheFormat(), before) << road << ": " << option.option;
+        }
+    }
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// The record of the generic export names its format by the enumerator's name or code; each call
+// writes its own format, whatever the previous one was, and a value that is no format is refused
+// in words, nothing written.
+TEST_F(PelmarkScripting, TheGenericExportTakesTheFormatsEnumeratorName)
+{
+    CTempFolder home;
+    const CScriptPages pages(home.Path() + "/pages", 0);
+    const std::string out = home.Path() + "/out";
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    struct Case {
+        std::string format;  // the record's value
+        std::string name;    // the direct parameter's file name
+        std::string written; // the file written, empty when refused
+    };
+    const Case cases[] = {
+        {"<'RTF'>", "bus-generic.rtf", "bus-generic.rtf"},
+        {"<'PDF'>", "bus-generic.pdf", "bus-generic.pdf"},
+        {"<'DOCX'>", "named", "named.docx"},
+        {"<uint32 " + std::to_string(0x46747874) + ">", "coded.txt", "coded.txt"},
+        {"<'pdf'>", "lower.pdf", ""},
+        {"<'Klingon'>", "unknown.pdf", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(out);
+        const ScriptingTesting::ProgramRun run =
+            Gdbus(kScripting + "ExportTo", {out + "/" + c.name, "{'ExportToFromFileCocoaKey': <'" + pages.one +
+                                                                   "'>, 'preferenciesCocoaKey': <{'exportFormat': " + c.format + "}>}"});
+        if (c.written.empty()) {
+            EXPECT_NE(run.output.find("com.zarvo.Pelmark.ScriptError: -1:"), std::string::npos) << c.format << ": " << run.output;
+            EXPECT_NE(run.output.find("exportFormat"), std::string::npos) << c.format << ": " << run.output;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.format;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << c.format << ": " << run.output;
+        EXPECT_EQ(run.output, "('" + out + "/" + c.written + "',)\n") << c.format;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.written}) << c.format;
+    }
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// What cannot be opened or written is refused in words: an Open of a missing file or of a string
+// that is no URI, an export into a place that cannot hold a folder. An output on another file
+// system than the program's temporary folder is written.
+TEST_F(PelmarkScripting, WrongFilesAndPlacesAreRefusedInWords)
+{
+    CTempFolder home;
+    const CScriptPages pages(home.Path() + "/pages", 0);
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    std::ofstream(home.Path() + "/plain-file") << "a file, not a folder";
+    const std::string fromFile = "{'ExportToFromFileCocoaKey': <'" + pages.one + "'>}";
+    struct Case {
+        std::string method;
+        std::vector<std::string> arguments;
+        std::string refusal;  // in the answer
+    };
+    std::vector<Case> cases = {
+        {"org.freedesktop.Application.Open", {UriList({home.Path() + "/none.png"}), "{}"},
+         "ScriptError: -43: " + home.Path() + "/none.png: No such file or directory"},
+        {"org.freedesktop.Application.Open", {"['" + pages.one + "']", "{}"}, "ScriptError: -1703: not a file URI: \"" + pages.one + "\""},
+        {"org.freedesktop.Application.Open", {"['http://example.org/page.png']", "{}"}, "ScriptError: -1703: not a file URI"},
+        {kScripting + "ExportToTxt", {home.Path() + "/plain-file/out.txt", fromFile}, "Not a directory"},
+    };
+    if (geteuid() != 0) {
+        std::filesystem::create_directories(home.Path() + "/locked");
+        std::filesystem::permissions(home.Path() + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({kScripting + "ExportToTxt", {home.Path() + "/locked/out.txt", fromFile}, "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const ScriptingTesting::ProgramRun run = Gdbus(c.method, c.arguments);
+        EXPECT_NE(run.status, 0) << c.arguments[0];
+        EXPECT_NE(run.output.find(c.refusal), std::string::npos) << c.arguments[0] << ": " << run.output;
+        EXPECT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(false,)\n") << c.arguments[0];
+    }
+    // Another file system: the shared memory's, when it is one apart from the temporary folder's.
+    struct stat temporary {}, shared {};
+    if (::stat((home.Path() + "/tmp").c_str(), &temporary) == 0 && ::stat("/dev/shm", &shared) == 0 &&
+        temporary.st_dev != shared.st_dev && ::access("/dev/shm", W_OK) == 0) {
+        char made[] = "/dev/shm/pelmark-script-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(made));
+        const std::string target = std::string(made) + "/page.txt";
+        const ScriptingTesting::ProgramRun run = Gdbus(kScripting + "ExportToTxt", {target, fromFile});
+        std::string missing;
+        const bool read = EngineTesting::WordsInOrder(pages.words, EngineTesting::SplitWords(EngineTesting::FileBytes(target)), &missing);
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(read) << missing;
+    }
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// The script of the README, run as a user runs it: on a session bus that starts Pelmark for its
+// first call from the program's service file, it reads two pages, writes their text and a PDF,
+// prints the text and a refused call, and ends well.
+TEST(PelmarkScriptingReadme, TheReadmeScriptConvertsPagesAndPrintsTheirText)
+{
+    const std::string readme = EngineTesting::FileBytes(PELMARK_README);
+    const std::string opening = "## Scripting over the session bus";
+    const size_t section = readme.find(opening);
+    ASSERT_NE(section, std::string::npos) << "the README has no scripting section";
+    const size_t start = readme.find("```python\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const size_t stop = readme.find("\n```", start + 10);
+    ASSERT_NE(stop, std::string::npos);
+    CTempFolder home;
+    const std::string script = home.Path() + "/convert.py";
+    std::ofstream(script) << readme.substr(start + 10, stop + 1 - start - 10);
+    const std::vector<std::string> first = WriteTextPage(home.Path() + "/page one.png", 81);
+    const std::vector<std::string> second = WriteTextPage(home.Path() + "/page-two.png", 82);
+
+    // The bus of a user's session, its service folder the build's.
+    const std::string services = std::filesystem::path(PelmarkPath()).parent_path().parent_path().string() + "/dbus-1/services";
+    ASSERT_TRUE(std::filesystem::exists(services + "/com.zarvo.Pelmark.service"));
+    std::ofstream(home.Path() + "/bus.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
+           "<listen>unix:tmpdir=/tmp</listen><servicedir>" << services << "</servicedir>"
+           "<limit name=\"service_start_timeout\">240000</limit>"
+           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/></policy></busconfig>\n";
+    for (const char* folder : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp", "/out"})
+        std::filesystem::create_directories(home.Path() + folder);
+    ::chmod((home.Path() + "/runtime").c_str(), 0700);
+    pid_t daemon = 0;
+    const ScriptingTesting::ProgramRun started = ScriptingTesting::RunProgram(
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + home.Path() + "/home", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+         "XDG_DATA_HOME=" + home.Path() + "/data", "XDG_CACHE_HOME=" + home.Path() + "/cache",
+         "XDG_RUNTIME_DIR=" + home.Path() + "/runtime", "TMPDIR=" + home.Path() + "/tmp", "dbus-daemon",
+         "--config-file=" + home.Path() + "/bus.conf", "--nofork", "--print-address=1"},
+        &daemon);
+    const std::string address = started.output.substr(0, started.output.find('\n'));
+    ASSERT_FALSE(address.empty());
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+
+    const ScriptingTesting::ProgramRun run =
+        ScriptingTesting::RunProgram({"/usr/bin/python3", script, home.Path() + "/out", home.Path() + "/page one.png", home.Path() + "/page-two.png"});
+    // The program the bus started ends with the test.
+    const ScriptingTesting::ProgramRun ownerPid = ScriptingTesting::RunProgram(
+        {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method",
+         "org.freedesktop.DBus.GetConnectionUnixProcessID", "com.zarvo.Pelmark"});
+    const size_t number = ownerPid.output.find("uint32 ");
+    if (number != std::string::npos) {
+        const pid_t program = pid_t(std::atoi(ownerPid.output.c_str() + number + 7));
+        ::kill(program, SIGTERM);
+        for (int i = 0; i < 600 && ::kill(program, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ScriptingTesting::StopPrivateSessionBus(&daemon);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(number, std::string::npos) << "the bus started no program: " << ownerPid.output;
+    EXPECT_TRUE(std::filesystem::exists(home.Path() + "/out/book.pdf")) << run.output;
+    const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(home.Path() + "/out/book.txt"));
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(first, text, &missing)) << missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(second, text, &missing)) << missing;
+    // What it printed: the text, and the refusal in words.
+    EXPECT_TRUE(EngineTesting::WordsInOrder(first, EngineTesting::SplitWords(run.output), &missing)) << run.output;
+    EXPECT_NE(run.output.find("refused: -1 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no-such-page.png"), std::string::npos) << run.output;
 }
 
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry is valid, and `cmake --install` into a staging folder (DESTDIR) places the
-# program, its desktop entry and its icon where the desktop looks; the installed program, started
+# program, its desktop entry and its icon where the desktop looks, and the session bus's service
+# file that starts it; the installed program, started
 # through the link the shell finds, reads a page on its own (its modules and resources came along)
 # and the test programs did not come along.
 #   installed-program-test.sh BUILD_DIR DESKTOP_FILE PAGE_IMAGE
@@ -23,6 +24,12 @@ for file in share/applications/com.zarvo.Pelmark.desktop share/icons/hicolor/sca
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 [ -L "$prefix/bin/Pelmark" ] && [ -x "$prefix/bin/Pelmark" ] || fail "bin/Pelmark is no link to the program"
+# The session bus starts the installed program for a script's first call.
+service=$prefix/share/dbus-1/services/com.zarvo.Pelmark.service
+[ -f "$service" ] || fail "the session bus's service file was not installed"
+[ "$(sed -n 1p "$service")" = "[D-BUS Service]" ] || fail "the service file has no [D-BUS Service] group"
+grep -qx 'Name=com.zarvo.Pelmark' "$service" || fail "the service file does not name com.zarvo.Pelmark"
+grep -qx 'Exec=/usr/bin/Pelmark -Automation' "$service" || fail "the service file does not start the installed program: $(grep Exec "$service")"
 desktop-file-validate "$prefix/share/applications/com.zarvo.Pelmark.desktop" || fail "the installed entry is not valid"
 icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/com.zarvo.Pelmark.desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the entry's icon $icon is not in hicolor"

@@ -489,11 +489,17 @@ void VQExportToBaseScriptCommad::restoreDocumentOptions()
     VQDocumentSettings* settings = VQDocumentSettings::instance();
     settings->setStopSynchronization(true);
     try {
-        for (const auto& entry : *values) {
-            auto* key = dynamic_cast<NSString*>(entry.key.get());
-            NSRef<NSObject> now = key ? settings->valueForKey(key->unicodeString()) : NSRef<NSObject>();
-            if (key && !(now && now->isEqual(entry.object.get())))
-                settings->setValueForKey(entry.object.get(), key->unicodeString());
+        // Stored as they were (a setting without a value before has none again), without the
+        // effects of a user's change: the document's options hold them already.
+        NSRef<NSArray> keys = settings->allKeys();
+        for (NSUInteger i = 0; i < keys->count(); ++i) {
+            auto* key = dynamic_cast<NSString*>(keys->objectAtIndex(i));
+            if (!key)
+                continue;
+            NSObject* before = values ? values->objectForKey(key) : nullptr;
+            NSRef<NSObject> now = settings->valueForKey(key->unicodeString());
+            if (before ? !(now && now->isEqual(before)) : bool(now))
+                settings->addValueForKey(before, key->unicodeString());
         }
         StoreChosenFormat(chosenFormat);
     } catch (...) {
