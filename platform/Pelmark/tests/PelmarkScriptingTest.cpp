@@ -586,17 +586,32 @@ void ExpectTheServerAnswersRight(const CScriptPages& pages, const std::string& o
     EXPECT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(false,)\n") << when;
 }
 
+// A script user's session: the private bus, and the program started for automation on it.
+class PelmarkScriptUser : public PelmarkScripting {
+protected:
+    void SetUp() override
+    {
+        PelmarkScripting::SetUp();
+        ASSERT_TRUE(pelmark.Start());
+        ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    }
+    void TearDown() override
+    {
+        pelmark.Signal(SIGTERM);
+        EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+        PelmarkScripting::TearDown();
+    }
+    CTempFolder home;
+    CPelmarkProcess pelmark{{"-Automation"}, home.Path()};
+};
+
 // Calls that come while the document works, one order after another against one server: each is
 // refused as busy (or, where a long job may have ended meanwhile, done), none with an internal
 // error, and after each order the server answers a whole script right.
-TEST_F(PelmarkScripting, NoCallOrderWedgesTheServer)
+TEST_F(PelmarkScriptUser, NoCallOrderWedgesTheServer)
 {
-    CTempFolder home;
     const CScriptPages pages(home.Path() + "/pages");
     const std::string out = home.Path() + "/out";
-    CPelmarkProcess pelmark({"-Automation"}, home.Path());
-    ASSERT_TRUE(pelmark.Start());
-    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     Gdbus(kScripting + "AutoRecognize", {"true"});
     const std::string fromMany = "{'ExportToFromFileCocoaKey': <'" + pages.folder + "/many'>}";
 
@@ -674,19 +689,13 @@ TEST_F(PelmarkScripting, NoCallOrderWedgesTheServer)
         std::filesystem::remove(out + "/early.txt");
     }
     EXPECT_FALSE(std::filesystem::exists(out + "/early.txt"));
-    pelmark.Signal(SIGTERM);
-    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // Open answers once it has taken the files; from then on the document is busy, without a gap,
 // until the last page is read, and the progress a script is told never goes down meanwhile.
-TEST_F(PelmarkScripting, BusyAndProgressTellTheTruthFromOpenToTheLastPageRead)
+TEST_F(PelmarkScriptUser, BusyAndProgressTellTheTruthFromOpenToTheLastPageRead)
 {
-    CTempFolder home;
     const CScriptPages pages(home.Path() + "/pages");
-    CPelmarkProcess pelmark({"-Automation"}, home.Path());
-    ASSERT_TRUE(pelmark.Start());
-    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     Gdbus(kScripting + "AutoRecognize", {"true"});
 
     ASSERT_EQ(Open(pages.pages).output, "()\n");
@@ -717,8 +726,6 @@ TEST_F(PelmarkScripting, BusyAndProgressTellTheTruthFromOpenToTheLastPageRead)
         EXPECT_TRUE(EngineTesting::WordsInOrder(WriteTextPage(home.Path() + "/again.png", 72 + i), read, &missing))
             << "page " << i << ": " << missing;
     }
-    pelmark.Signal(SIGTERM);
-    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // Whether a file shows an export option.
@@ -748,14 +755,10 @@ std::string SettingsButTheFormat()
 // An export's options are the call's: the next call without them exports with the user's settings,
 // on either road (an input file, the open document), and the user's settings keep their values
 // (but the format). Enumerated options are given by their enumerators' names.
-TEST_F(PelmarkScripting, TheOptionsOfAnExportAreThatCallsOnly)
+TEST_F(PelmarkScriptUser, TheOptionsOfAnExportAreThatCallsOnly)
 {
-    CTempFolder home;
     const CScriptPages pages(home.Path() + "/pages", 0);
     const std::string out = home.Path() + "/out";
-    CPelmarkProcess pelmark({"-Automation"}, home.Path());
-    ASSERT_TRUE(pelmark.Start());
-    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     struct Option {
         const char* method;
         const char* extension;
@@ -791,21 +794,15 @@ TEST_F(PelmarkScripting, TheOptionsOfAnExportAreThatCallsOnly)
             EXPECT_EQ(SettingsButTheFormat(), before) << road << ": " << option.option;
         }
     }
-    pelmark.Signal(SIGTERM);
-    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // The record of the generic export names its format by the enumerator's name or code; each call
 // writes its own format, whatever the previous one was, and a value that is no format is refused
 // in words, nothing written.
-TEST_F(PelmarkScripting, TheGenericExportTakesTheFormatsEnumeratorName)
+TEST_F(PelmarkScriptUser, TheGenericExportTakesTheFormatsEnumeratorName)
 {
-    CTempFolder home;
     const CScriptPages pages(home.Path() + "/pages", 0);
     const std::string out = home.Path() + "/out";
-    CPelmarkProcess pelmark({"-Automation"}, home.Path());
-    ASSERT_TRUE(pelmark.Start());
-    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     struct Case {
         std::string format;  // the record's value
         std::string name;    // the direct parameter's file name
@@ -837,20 +834,14 @@ TEST_F(PelmarkScripting, TheGenericExportTakesTheFormatsEnumeratorName)
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{c.written}) << c.format;
     }
-    pelmark.Signal(SIGTERM);
-    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // What cannot be opened or written is refused in words: an Open of a missing file or of a string
 // that is no URI, an export into a place that cannot hold a folder. An output on another file
 // system than the program's temporary folder is written.
-TEST_F(PelmarkScripting, WrongFilesAndPlacesAreRefusedInWords)
+TEST_F(PelmarkScriptUser, WrongFilesAndPlacesAreRefusedInWords)
 {
-    CTempFolder home;
     const CScriptPages pages(home.Path() + "/pages", 0);
-    CPelmarkProcess pelmark({"-Automation"}, home.Path());
-    ASSERT_TRUE(pelmark.Start());
-    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     std::ofstream(home.Path() + "/plain-file") << "a file, not a folder";
     const std::string fromFile = "{'ExportToFromFileCocoaKey': <'" + pages.one + "'>}";
     struct Case {
@@ -891,8 +882,6 @@ TEST_F(PelmarkScripting, WrongFilesAndPlacesAreRefusedInWords)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(read) << missing;
     }
-    pelmark.Signal(SIGTERM);
-    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // The script of the README, run as a user runs it: on a session bus that starts Pelmark for its
