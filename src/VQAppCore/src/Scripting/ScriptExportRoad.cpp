@@ -467,7 +467,6 @@ bool VQExportToBaseScriptCommad::prepareScenario()
             prepared = true;
         }
     }
-    (void)settings;
     return prepared;
 }
 
