@@ -79,7 +79,12 @@ void LoadModules(const CUnicodeString& folder, const PObj::CArray<CUnicodeString
         file.Replace(L".dll", L".so");
         const CUnicodeString path = PObj::FileSystem::Merge(folder, L"lib" + file);
         // A module that is not there is named, not reported as the loader's file error.
-        PObj::check(PObj::FileSystem::AccessFile(path, 0), ERR_TOOLS_TEST_MODULE_MISSING, L"lib" + file, folder);
+        if (!PObj::FileSystem::AccessFile(path, 0)) {
+            CUnicodeString shown = folder;
+            while (shown.Length() > 1 && shown[shown.Length() - 1] == L'/')
+                shown = shown.Left(shown.Length() - 1);
+            PObj::GenerateCheck(ERR_TOOLS_TEST_MODULE_MISSING, L"lib" + file, shown, CUnicodeString());
+        }
         PObj::LoadModule(path);
     }
 }

@@ -247,6 +247,7 @@ TEST_F(TestExecutorTest, AMissingModuleIsNamed)
     const std::string text = Attribute(node.GetFirstChild(), "text");
     EXPECT_EQ(0u, text.rfind("The test module libReportsNoSuchModule.so is not in the program's folder /", 0)) << text;
     EXPECT_EQ(std::string::npos, text.find('\n')) << text;
+    EXPECT_EQ(std::string::npos, text.find("/.")) << text;
 }
 
 // A window that keeps the types of the events it is sent.
