@@ -215,7 +215,10 @@ public:
     {
         const auto [x, y] = where("close");
         click(x, y);
-        const int status = Finish(pid, 10);
+        // A click on a window only just drawn is now and then lost: once more while it still shows.
+        if (!PumpUntil([&] { return !shownWindows().count(window); }, 10) && shownWindows().count(window))
+            click(x, y);
+        const int status = Finish(pid, 60);
         pid = -1;
         return status;
     }
