@@ -19,8 +19,10 @@ export OMP_THREAD_LIMIT=1
 if [ ! -x "$BUILD/bin/Pelmark" ]; then
   echo "run.sh: building Pelmark, optimised, in build-release; a first build takes a while (15 to 40 minutes)" >&2
 fi
-# The program, what it loads at run time and the sample's page generator; never the test programs.
-(cd "$SOURCE" && cmake --preset release >/dev/null && cmake --build --preset release --target Pelmark PelmarkSamplePage) >&2
+# The program, what it loads at run time (its self-check runner for -Test included), the workflow
+# actions' host and the sample's page generator; never the test programs.
+(cd "$SOURCE" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --target Pelmark PelmActionHost PelmarkSamplePage) >&2
 
 PELMARK="$BUILD/bin/Pelmark"
 if [ "$#" -gt 0 ]; then

@@ -98,7 +98,8 @@ endfunction()
 # over n tests named <name>_1 ... <name>_n (PELM_TEST_SHARD, read by the test programs' main), which
 # run side by side. ENV is added to each test's environment; a later property of a test's own
 # environment is appended too (set_property(TEST ... APPEND PROPERTY ENVIRONMENT ...)), so that
-# nothing set here is lost. A test without TIMEOUT is stopped after PELM_TEST_TIMEOUT seconds, so
+# nothing set here is lost. Every test sees the DejaVu faces only (scripts/test-fonts.conf), so that
+# what it draws and measures is the same whatever fonts the machine has. A test without TIMEOUT is stopped after PELM_TEST_TIMEOUT seconds, so
 # that a hang costs minutes, not CTest's 25.
 set(PELM_TEST_TIMEOUT 600)
 function(pelm_register_test name)
@@ -123,7 +124,8 @@ function(pelm_register_test name)
     set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${test})
     file(MAKE_DIRECTORY ${runtime})
     file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "XDG_RUNTIME_DIR=${runtime}" ${ARG_ENV})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "XDG_RUNTIME_DIR=${runtime}"
+                 "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/scripts/test-fonts.conf" ${ARG_ENV})
   endforeach()
   if(ARG_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")

@@ -144,9 +144,13 @@ int Run(const std::string& actionName, const std::string& parametersPath, const 
         }
     });
 
+    // Pelmark opens the files in a folder of its own: relative names are taken from here.
     auto input = NSMutableArray::array();
-    for (const std::string& path : inputs)
-        input->addObject(NSStr(path).get());
+    for (const std::string& path : inputs) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+        input->addObject(NSStr(error ? path : absolute.string()).get());
+    }
     NSRef<NSDictionary> errorInfo;
     NSRef<NSObject> output;
     try {

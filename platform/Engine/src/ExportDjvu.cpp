@@ -111,10 +111,14 @@ std::string Quoted(const std::wstring& text)
 }
 
 // The djvused script that sets the page's hidden text: the page, its text areas as paragraphs,
-// their lines and words, each with its box (DjVu's origin is the bottom-left corner).
+// their lines and words, each with its box (DjVu's origin is the bottom-left corner); empty for a
+// page without text.
 std::string TextScript(const CExportPage& page)
 {
     const std::vector<CPlacedArea> areas = PlaceText(page);
+    // djvused takes no page without words or text: a page without text gets no text layer.
+    if (areas.empty())
+        return std::string();
     const int height = page.Height;
     auto box = [height](double left, double top, double right, double bottom) {
         const int x0 = static_cast<int>(left), x1 = std::max(x0 + 1, static_cast<int>(right));
@@ -236,16 +240,21 @@ public:
             encodeCompound(source, photos, dpi, stem, output);
         else
             encode(source, kind, dpi, stem, output);
-        if (withText) {
+        const std::string text = withText ? TextScript(page) : std::string();
+        if (!text.empty()) {
             const PObj::CUnicodeString script = path(stem + L".dsed");
-            WriteBytes(script, TextScript(page));
+            WriteBytes(script, text);
             RunTool("djvused", {L"-f", script, output}, folder);
             PObj::FileSystem::RemoveIgnoreErrors(script);
         }
         outputs.push_back(output);
     }
 
-    void Start(const PObj::CUnicodeString& path) override { target = path; }
+    // The tools run in the scratch folder: a relative name is taken from the current folder now.
+    void Start(const PObj::CUnicodeString& path) override
+    {
+        target = PObj::FileSystem::GetRoot(path).IsEmpty() ? PObj::FileSystem::CanonicalizePath(path) : path;
+    }
 
 
     // The pages bundled into the file.

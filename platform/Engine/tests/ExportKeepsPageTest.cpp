@@ -572,21 +572,29 @@ void ExportKeepsPage::CheckFormattedCopies(const PageGenerator::CPage& generated
             EXPECT_NEAR(textRight, date.Right, 0.02 * across) << "the line set right from " << date.Left;
             EXPECT_GT(date.Left, (textLeft + textRight) / 2);
         }
-        // Justified: every line but the last of each of the passage's paragraphs ends at the same
-        // place.
+        // Justified: every line but the last of each of the passage's paragraphs ends where the
+        // other lines of that paragraph end. Each paragraph is measured on its own: the editable
+        // copy sets each row of columns in a section of its own, with the widths read on the page,
+        // which may differ by a point from one row to the next.
         std::vector<std::string> lastWords;
         for (const std::string& piece : PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(5)))
             if (!SplitWords(piece).empty())
                 lastWords.push_back(SplitWords(piece).back());
-        double widest = 0;
-        for (const CListedLine& line : paragraph)
-            widest = std::max(widest, line.Right);
+        std::vector<size_t> full;  // the lines of the current paragraph but its last
         for (size_t i = 0; i < paragraph.size(); i++) {
             const std::vector<std::string> words = SplitWords(paragraph[i].Words.back());
             const bool ends = !words.empty() && std::find(lastWords.begin(), lastWords.end(), words.back()) != lastWords.end();
             if (!ends) {
-                EXPECT_NEAR(widest, paragraph[i].Right, 1.5) << "line " << i;
+                full.push_back(i);
+                if (i + 1 < paragraph.size())
+                    continue;
             }
+            double widest = 0;
+            for (size_t line : full)
+                widest = std::max(widest, paragraph[line].Right);
+            for (size_t line : full)
+                EXPECT_NEAR(widest, paragraph[line].Right, 1.0) << "line " << line;
+            full.clear();
         }
     }
 }

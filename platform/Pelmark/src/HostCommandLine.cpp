@@ -249,6 +249,15 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         result.Error = "-out needs the name of the file to write";
         return result;
     }
+    // The core writes the first "-out" only: a second one would be left unwritten without a word.
+    int outs = 0;
+    for (size_t i = 1; i < arguments.size(); i++)
+        if (PObj::IsSwitch(arguments[i], CLP_SaveToSwitch))
+            outs++;
+    if (outs > 1) {
+        result.Error = "-out is given " + std::to_string(outs) + " times: name one output file";
+        return result;
+    }
     const bool processing = parser.HasSwitch(CLP_OpenImageSwitch) || parser.HasSwitch(CLP_ScanSwitch) || out ||
                             parser.HasSwitch(CLP_SendToSwitch) || parser.HasSwitch(CLP_RecLanguageSwitch);
     if (!processing)
@@ -279,6 +288,11 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         result.Error = "-out \"" + Utf8(parser.GetSaveFileName()) + "\": cannot write " +
                        Utf8(PObj::FileSystem::GetExt(parser.GetSaveFileName())) + " files; the extension must be one of " +
                        WritableExtensions();
+        return result;
+    }
+    // Pages read and neither saved nor sent: the run would end with nothing to show for it.
+    if (parser.GetExportPagesType() == 3) {
+        result.Error = "nothing would be written: name the output file with -out FILE (or a destination with -send)";
         return result;
     }
     result.Kind = RK_Process;

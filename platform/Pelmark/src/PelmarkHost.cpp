@@ -539,7 +539,7 @@ private:
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
             if (!reason.empty() || !ui->errors().empty()) {
-                ui->printLine("the job failed: " + (reason.empty() ? ui->errors().back() : reason));
+                ui->printLine("the job failed" + UnshownReason(reason.empty() ? ui->errors().back() : reason));
                 return ES_Failed;
             }
             return ES_Done;
@@ -555,8 +555,15 @@ private:
         std::string reason = LastAlertText(alertsBefore);
         if (reason.empty() && !ui->errors().empty())
             reason = ui->errors().back();
-        ui->printLine("\"" + output + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
+        ui->printLine("\"" + output + "\" was not written" + UnshownReason(reason));
         return ES_Failed;
+    }
+
+    // ": " and the reason of a failure, or nothing when the reason is empty or was printed as an
+    // error line already: the failure is told once.
+    std::string UnshownReason(const std::string& reason) const
+    {
+        return reason.empty() || ui->showedError(reason) ? std::string() : ": " + reason;
     }
 
     // The tests ran inside the start; the run ends when the core is idle. Failed tests are results

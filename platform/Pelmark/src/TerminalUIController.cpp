@@ -211,6 +211,13 @@ std::vector<std::string> CTerminalUIController::errors() const
     return errorLines;
 }
 
+bool CTerminalUIController::showedError(const std::string& text) const
+{
+    const std::string line = OneLine(text);
+    std::lock_guard<std::mutex> guard(lock);
+    return std::find(errorLines.begin(), errorLines.end(), line) != errorLines.end();
+}
+
 std::string CTerminalUIController::progressLine() const
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -61,6 +61,8 @@ class CTerminalUIController : public IUIController {
     // A line of the host's own ("Pelmark: ...").
     void printLine(const std::string& text);
     std::vector<std::string> errors() const;
+    // Whether the text was printed as an error line already (compared as printed).
+    bool showedError(const std::string& text) const;
 
     // The progress line as it stands ("Recognizing: page 2 of 5, 40%"; in a job "reading page 2 of
     // 5, 45%").

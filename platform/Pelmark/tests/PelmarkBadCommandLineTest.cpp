@@ -72,6 +72,10 @@ TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
         {"format it cannot write", {"-file", "$IN/page.png", "-out", "$OUT/a.xps"}, "cannot write .xps files"},
         {"language without its data", {"-file", "$IN/page.png", "-lang", "german", "-out", "$OUT/a.txt"},
          "recognition language German is not installed: install tesseract-ocr-deu"},
+        {"images without an output", {"-file", "$IN/page.png"}, "nothing would be written: name the output file with -out"},
+        {"images and languages without an output", {"-file", "$IN/page.png", "-lang", "English"}, "nothing would be written"},
+        {"scan without an output", {"-scan", "-lang", "English"}, "nothing would be written"},
+        {"two outputs", {"-file", "$IN/page.png", "-out", "$OUT/a.txt", "-out", "$OUT/b.pdf"}, "-out is given 2 times"},
         {"unknown language among known ones", {"-file", "$IN/page.png", "-lang", "English", "Klingon", "-out", "$OUT/a.txt"},
          "unknown recognition language \"Klingon\""},
     };

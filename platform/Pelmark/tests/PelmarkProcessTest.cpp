@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -280,6 +281,47 @@ TEST_F(PelmarkProcess, APageTooLargeForTheMemoryIsRefusedBeforeItIsDecoded)
     EXPECT_FALSE(std::filesystem::exists(output));
     for (const std::string& line : PelmarkTesting::HostLines(result.Errors))
         EXPECT_EQ(std::string::npos, line.find("0x")) << "an object dump: " << line;
+}
+
+// Names relative to the current folder, the input's and the output's, for the formats whose
+// writers run outside programs in a folder of their own (DjVu) and for those written in place; a
+// writer that fails after the reading tells its failure once.
+TEST_F(PelmarkProcess, RelativeNamesAreTakenFromTheCurrentFolder)
+{
+    PageGenerator::CPage blank;
+    const std::string work = root.Path() + "/work";
+    std::filesystem::create_directories(work + "/sub");
+    ASSERT_TRUE(PageGenerator::WritePng(blank, work + "/blank.png"));
+    for (const char* output : {"book.djvu", "sub/book.djvu", "book.pdf", "sub/book.docx"}) {
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-file", "blank.png", "-out", output}, home.Path(), 120, work);
+        ASSERT_FALSE(result.TimedOut) << output;
+        EXPECT_EQ(0, result.Status) << output << "\n" << result.Errors;
+        EXPECT_GT(std::filesystem::exists(work + "/" + output) ? std::filesystem::file_size(work + "/" + output) : 0u, 0u)
+            << output;
+    }
+    // The bundling tool fails: one line with its failure, and the line saying what was not written
+    // does not repeat it.
+    const std::string tools = root.Path() + "/tools";
+    std::filesystem::create_directories(tools);
+    {
+        std::ofstream failing(tools + "/djvm");
+        failing << "#!/bin/sh\nexit 3\n";
+    }
+    std::filesystem::permissions(tools + "/djvm", std::filesystem::perms::owner_all);
+    const std::string path = ::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CRunResult failed = PelmarkTesting::RunPelmark({"-file", "blank.png", "-out", "failed.djvu"}, home.Path(), 120, work);
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_FALSE(failed.TimedOut);
+    EXPECT_EQ(1, failed.Status) << failed.Errors;
+    EXPECT_FALSE(std::filesystem::exists(work + "/failed.djvu"));
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(failed.Errors);
+    const auto telling = std::count_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.find("djvm") != std::string::npos; });
+    EXPECT_EQ(1, telling) << failed.Errors;
+    EXPECT_NE(std::string::npos, failed.Errors.find("\"failed.djvu\" was not written\n")) << failed.Errors;
 }
 
 // Names are bytes: an image whose name is not UTF-8 opens as given, and a missing one is named

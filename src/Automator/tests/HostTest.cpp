@@ -58,6 +58,30 @@ TEST(ActionHost, RunsTheDocxActionToTheOutputFolder)
     EXPECT_TRUE(InputLists().empty()) << "no input-file list is left behind";
 }
 
+// Input files named relative to the folder the host runs in reach Pelmark, which opens them in a
+// folder of its own, as whole paths.
+TEST(ActionHost, RelativeInputNamesAreTakenFromTheCurrentFolder)
+{
+    ScriptedPelmark& application = Application();
+    ScriptedPelmarkScript script;
+    script.outputs = {{"book.docx", "PK exported"}};
+    application.setScript(script);
+    application.clearCalls();
+    application.clearOutputFolder();
+    const std::string folder = NewFolder("host-relative");
+    const std::string out = NewFolder("host-relative-out");
+    const std::string pages = NewFolder("host-relative-pages");
+    std::filesystem::create_directories(pages + "/scans");
+    WriteFile(pages + "/scans/page1.png", "1");
+    WriteFile(pages + "/page2.png", "2");
+    const ProgramRun run = RunProgram({"/usr/bin/env", "-C", pages, BinFolder() + "/PelmActionHost", "run", "DocxOutAction",
+                                       Parameters(folder, out, "book"), "scans/page1.png", "./page2.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "/book.docx\n");
+    for (const std::string& page : {pages + "/scans/page1.png", pages + "/page2.png"})
+        EXPECT_NE(application.listText().find(page), std::string::npos) << page << "\n" << application.listText();
+}
+
 TEST(ActionHost, WithoutTheApplicationNothingIsWritten)
 {
     const std::string folder = NewFolder("host-alone");

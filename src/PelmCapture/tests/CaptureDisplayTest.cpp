@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Cocoa/NSImage.h"
@@ -116,27 +117,81 @@ public:
         std::getline(in, id);
         return id;
     }
-    // The program's shown windows (its window, and a pop-up's list while it is open).
-    size_t shownWindows() const
+    // The program's shown windows (its window, and a pop-up's list while it is open), by id.
+    std::set<std::string> shownWindows() const
     {
         const std::string path = ::testing::TempDir() + "capture-shown-windows.txt";
         const pid_t p = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"}, {}, path);
         Finish(p, 60);
         std::ifstream in(path);
-        size_t count = 0;
+        std::set<std::string> ids;
         for (std::string line; std::getline(in, line);)
-            count += line.empty() ? 0 : 1;
-        return count;
+            if (!line.empty())
+                ids.insert(line);
+        return ids;
     }
-    // Clicks a pop-up button and waits until its list shows (a click on a window only just drawn is
-    // now and then lost: once more then).
-    void openPopUp(int x, int y)
+    // A window's place and size on the screen.
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    };
+    static Box geometry(const std::string& id)
     {
-        const size_t before = shownWindows();
+        const std::string path = ::testing::TempDir() + "capture-geometry.txt";
+        const pid_t p = Start({"xdotool", "getwindowgeometry", "--shell", id}, {}, path);
+        Finish(p, 60);
+        std::ifstream in(path);
+        Box box;
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (key == "X")
+                box.x = value;
+            else if (key == "Y")
+                box.y = value;
+            else if (key == "WIDTH")
+                box.width = value;
+            else if (key == "HEIGHT")
+                box.height = value;
+        }
+        return box;
+    }
+    // Clicks a pop-up button and waits until its list shows: a window that was not shown before the
+    // click and that holds the row to be clicked next (rowX, rowY in the program's window; with
+    // rowX < 0, any new window larger than the toolkit's 1 x 1 helpers). Windows
+    // are told by their ids, not counted: the toolkit's windows of a list closed a moment before may
+    // still be shown, or go, while the next one opens. A click on a window only just drawn is now
+    // and then lost: once more then, but only when no new window has shown at all (a second click
+    // on a list that opened late would close it).
+    void openPopUp(int x, int y, int rowX = -1, int rowY = -1)
+    {
+        const std::set<std::string> before = shownWindows();
+        const Box frame = geometry(window);
+        auto newWindows = [&] {
+            std::vector<std::string> added;
+            for (const std::string& id : shownWindows())
+                if (!before.count(id))
+                    added.push_back(id);
+            return added;
+        };
+        auto opened = [&] {
+            for (const std::string& id : newWindows()) {
+                const Box box = geometry(id);
+                if (rowX < 0 ? box.width > 1 && box.height > 1 : box.contains(frame.x + rowX, frame.y + rowY))
+                    return true;
+            }
+            return false;
+        };
         click(x, y);
-        if (!PumpUntil([&] { return shownWindows() > before; }, 10))
+        if (!PumpUntil(opened, 10) && newWindows().empty())
             click(x, y);
-        EXPECT_TRUE(PumpUntil([&] { return shownWindows() > before; }, 120)) << "the pop-up's list did not show";
+        std::string ids;
+        for (const std::string& id : before)
+            ids += " " + id;
+        EXPECT_TRUE(PumpUntil(opened, 120)) << "the pop-up's list did not show (shown before:" << ids << ")";
         Pump(0.3);  // its first frame drawn before the row is clicked
     }
     void click(int x, int y)
@@ -160,7 +215,10 @@ public:
     {
         const auto [x, y] = where("close");
         click(x, y);
-        const int status = Finish(pid, 10);
+        // A click on a window only just drawn is now and then lost: once more while it still shows.
+        if (!PumpUntil([&] { return !shownWindows().count(window); }, 10) && shownWindows().count(window))
+            click(x, y);
+        const int status = Finish(pid, 60);
         pid = -1;
         return status;
     }
@@ -234,7 +292,7 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "devices test:0... test:1..."; }));
     // The pop-up's list opens above the button; "test:0..." is its first row.
     const auto [px, py] = demo.where("devices");
-    demo.openPopUp(px, py);
+    demo.openPopUp(px, py, px, py - 62);
     demo.click(px, py - 62);
     ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("overview "), 30)) << "the pane did not show the overview";
     ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("state size-type 1 import Scan enabled")));
@@ -251,7 +309,7 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     const std::string startResolution = demo.Find(Demo::StartsWith("resolution "));
     ASSERT_EQ("resolution 300", startResolution);
     const auto [rx, ry] = demo.where("resolution");
-    demo.openPopUp(rx, ry);
+    demo.openPopUp(rx, ry, rx, ry + 44);
     demo.click(rx, ry + 44);
     ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "resolution 200"; }));
     // The bottom-right knob dragged up and left: the size type becomes custom.

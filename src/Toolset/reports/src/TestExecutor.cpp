@@ -30,6 +30,12 @@ PObj::CError RegisteredNameError()
     return PObj::CError(L"ERR_TOOLS_TEST_NOT_PLAIN_FILE_NAME");
 }
 
+PObj::CError RegisteredModuleError()
+{
+    PObj::RegisterMessageText(L"ERR_TOOLS_TEST_MODULE_MISSING", L"The test module %0 is not in the program's folder %1.");
+    return PObj::CError(L"ERR_TOOLS_TEST_MODULE_MISSING");
+}
+
 // A waiting test keeps the user interface alive: the main thread dispatches the pending events of
 // the application between the passes (other threads have no events to serve).
 void PumpEvents()
@@ -71,7 +77,15 @@ void LoadModules(const CUnicodeString& folder, const PObj::CArray<CUnicodeString
     for (int i = 0; i < modules.Size(); i++) {
         CUnicodeString file = modules[i];
         file.Replace(L".dll", L".so");
-        PObj::LoadModule(PObj::FileSystem::Merge(folder, L"lib" + file));
+        const CUnicodeString path = PObj::FileSystem::Merge(folder, L"lib" + file);
+        // A module that is not there is named, not reported as the loader's file error.
+        if (!PObj::FileSystem::AccessFile(path, 0)) {
+            CUnicodeString shown = folder;
+            while (shown.Length() > 1 && shown[shown.Length() - 1] == L'/')
+                shown = shown.Left(shown.Length() - 1);
+            PObj::GenerateCheck(ERR_TOOLS_TEST_MODULE_MISSING, L"lib" + file, shown, CUnicodeString());
+        }
+        PObj::LoadModule(path);
     }
 }
 
@@ -94,6 +108,7 @@ void AddResources(const CUnicodeString& folder, const PObj::CArray<CUnicodeStrin
 }  // namespace
 
 const PObj::CError ERR_TOOLS_TEST_NOT_PLAIN_FILE_NAME = RegisteredNameError();
+const PObj::CError ERR_TOOLS_TEST_MODULE_MISSING = RegisteredModuleError();
 
 const PObj::CEnumItem statusTable[] = {
     {ITestExecutor::TER_Ok, L"ok"},

@@ -233,6 +233,22 @@ TEST_F(TestExecutorTest, NamesOutsideTheResourcesFolderAreRefused)
     }
 }
 
+// A module the tests file names that is not in the resources folder (not built or not installed
+// with the program) is named in one line, not told as the loader's file error.
+TEST_F(TestExecutorTest, AMissingModuleIsNamed)
+{
+    CTestsFile::CItem item = Item(L"missing");
+    item.className = L"ReportsTests.Counting";
+    item.modules.Add(L"ReportsNoSuchModule.dll");
+    XML::CXmlDocument document;
+    XML::CXmlElement node = document.SetRootElement(L"test");
+    CTestInprocExecutor executor;
+    EXPECT_EQ(executor.ExecuteTest(item, nullptr, node.GetInterfacePtr()), ITestExecutor::TER_FailedInternal);
+    const std::string text = Attribute(node.GetFirstChild(), "text");
+    EXPECT_EQ(0u, text.rfind("The test module libReportsNoSuchModule.so is not in the program's folder /", 0)) << text;
+    EXPECT_EQ(std::string::npos, text.find('\n')) << text;
+    EXPECT_EQ(std::string::npos, text.find("/.")) << text;
+}
 
 // A window that keeps the types of the events it is sent.
 class CEventRecordingWindow : public NSWindow {

@@ -43,6 +43,9 @@ public:
 // "\"%0\" is not a plain file name in the resources folder.": a tests file named a module, message
 // library or profile by a path.
 extern const PObj::CError ERR_TOOLS_TEST_NOT_PLAIN_FILE_NAME;
+// "The test module %0 is not in the program's folder %1.": a tests file named a module that was
+// not built or installed with the program.
+extern const PObj::CError ERR_TOOLS_TEST_MODULE_MISSING;
 
 // 0 "ok", 1 "failed", 2 "timeout", 3 "failed_internal".
 extern const PObj::CEnumItem statusTable[];
