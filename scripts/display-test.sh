@@ -8,8 +8,10 @@
 #   display-test.sh [-s WIDTHxHEIGHTxDEPTH] [--] PROGRAM [ARGUMENTS...]
 #
 # The program runs with DISPLAY set, WAYLAND_DISPLAY unset, GDK_BACKEND=x11 and GSK_RENDERER=cairo,
-# and its status is the script's. PELM_DISPLAY_TEST_KEEP=1 keeps the run's folder (its path is
-# printed) for looking at what a failed run left.
+# and its status is the script's. No program the test started may outlive it: one still running
+# some seconds after the test ended (an opener of the desktop, a daemon) is named, ended, and fails
+# the run. PELM_DISPLAY_TEST_KEEP=1 keeps the run's folder (its path is printed) for looking at
+# what a failed run left.
 set -euo pipefail
 screen="1280x1024x24"
 while [ $# -gt 0 ]; do
@@ -68,6 +70,47 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 # The desktop's session bus is not this run's: the program gets none, as on a machine without a
 # desktop, and tests that talk over a bus start a private one.
 unset DBUS_SESSION_BUS_ADDRESS
+# Every program the test starts inherits the run's mark, even one that leaves the test's process
+# group or session; the server, started before, does not carry it.
+export PELM_DISPLAY_TEST_RUN="$run"
+outliving() {
+  local file id
+  # The list of processes is taken before grep starts: grep does not find itself.
+  for file in $(grep -lzxF "PELM_DISPLAY_TEST_RUN=$run" /proc/[0-9]*/environ 2>/dev/null); do
+    id="${file#/proc/}"
+    id="${id%/environ}"
+    [ "$id" = "$$" ] || echo "$id"
+  done
+}
+# What a test hands to the desktop (a file opened after it was written, a mail) reaches no desktop
+# application: stand-ins for the desktop's openers, first on the path, note it in opened.txt of the
+# run's folder. (The test processes of the window tests put stand-ins of their own before these.)
+mkdir -m 0700 "$run/bin"
+for opener in xdg-open xdg-email; do
+  printf '#!/bin/sh\nprintf "%%s %%s\\n" "%s" "$*" >>"%s/opened.txt"\n' "$opener" "$run" >"$run/bin/$opener"
+  chmod 0755 "$run/bin/$opener"
+done
+export PATH="$run/bin:$PATH"
 status=0
 "$@" || status=$?
+# What the test started may take a moment to end after it (a program reaped in the background).
+left=""
+for _ in $(seq 1 20); do
+  left="$(outliving)"
+  [ -z "$left" ] && break
+  sleep 0.5
+done
+if [ -n "$left" ]; then
+  echo "display-test.sh: programs of the test outlived it:" >&2
+  for id in $left; do
+    echo "  $id: $(tr '\0' ' ' <"/proc/$id/cmdline" 2>/dev/null)" >&2
+  done
+  # shellcheck disable=SC2086
+  kill -TERM $left 2>/dev/null || true
+  sleep 2
+  left="$(outliving)"
+  # shellcheck disable=SC2086
+  [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
+  [ "$status" -ne 0 ] || status=1
+fi
 exit "$status"

@@ -74,6 +74,26 @@ void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlo
     }
 }
 
+// A paragraph whose letters do not tell its face (a heading, a label of a word or two, a table's
+// cell) takes the kind most of the page's letters are in, sans where none tells: left untold it
+// would show in the editor's default font, a monospaced one, on a page that has none.
+void TellUntoldFaces(std::vector<CReaderText>& texts)
+{
+    size_t letters[4] = {0, 0, 0, 0};  // by IFontFormatting::TFamily
+    for (const CReaderText& text : texts)
+        for (size_t p = 0; p < text.Families.size() && p < text.Paragraphs.size(); p++)
+            if (text.Families[p] > IFontFormatting::FamilyNotTold && text.Families[p] <= IFontFormatting::FamilySans)
+                letters[text.Families[p]] += text.Paragraphs[p].size();
+    int kind = IFontFormatting::FamilySans;
+    for (int family : {IFontFormatting::FamilySerif, IFontFormatting::FamilyMonospace})
+        if (letters[family] > letters[kind])
+            kind = family;
+    for (CReaderText& text : texts)
+        for (int& family : text.Families)
+            if (family == IFontFormatting::FamilyNotTold)
+                family = kind;
+}
+
 // Finds the blocks of the page, or of each of its analysis areas in turn.
 void FindInAreas(CPageJob& job, IPageReader& reader)
 {
@@ -354,6 +374,13 @@ protected:
             return;
         }
         job.ReaderName = reader.Name();
+        readImage(job, reader);
+        TellUntoldFaces(job.Texts);
+    }
+    // Reads the page image: the blocks it has, or those found on it (the better of two reads where
+    // the page was prepared for them).
+    static void readImage(CPageJob& job, IPageReader& reader)
+    {
         if (job.HasBlocks) {
             TakeReadingCopy(job);
             ReadBlocks(job, reader, job.Blocks);

@@ -255,6 +255,31 @@ TEST_F(ReadingLook, ParagraphsKeepWhetherTheirFaceIsSerifSansOrMonospaced)
     }
 }
 
+// A page set in one proportional face: every paragraph read shows in a face of that kind, also the
+// short ones (a heading, a label of one or two words) whose few letters cannot tell it themselves,
+// and none in a monospaced face (the editor's default, which the page does not use).
+TEST_F(ReadingLook, ShortParagraphsTakeTheFaceOfTheirPage)
+{
+    for (const auto& [font, family] : {std::pair{"DejaVu Serif", static_cast<int>(IFontFormatting::FamilySerif)},
+                                        std::pair{"DejaVu Sans", static_cast<int>(IFontFormatting::FamilySans)}}) {
+        SCOPED_TRACE(font);
+        std::vector<PageGenerator::CText> texts;
+        for (const auto& [words, points] : {std::pair{"Harbour Survey", 16.0}, std::pair{"Notes", 11.0},
+                                            std::pair{"", 11.0}, std::pair{"Total 42", 11.0}, std::pair{"", 11.0}}) {
+            PageGenerator::CText text;
+            text.Width = 2100;
+            text.Text = *words ? std::string(words) : PageGenerator::SampleWords(static_cast<unsigned>(70 + texts.size()), 30);
+            text.Font = font;
+            text.Points = points;
+            texts.push_back(text);
+        }
+        const std::vector<CLook> read = ReadTexts(texts, 2200, "page-face");
+        ASSERT_GE(read.size(), texts.size());
+        for (const CLook& look : read)
+            EXPECT_EQ(family, look.Family) << look.Text;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -318,13 +318,19 @@ void openImages(const MainMenuActions& actions)
         document->importFiles(urls.get(), nullptr);
 }
 
-// File ▸ Save Document: the document folder is copied where the user names it and opens there (the
-// desktop's save road of the controller; the document target's own dialog is not this platform's).
+// File ▸ Save Document: a document that has its name is saved where it is; the untitled document's
+// folder is copied where the user names it and opens there (the desktop's save road of the
+// controller; the document target's own dialog is not this platform's).
 void saveDocument()
 {
     VQController* controller = VQController::instance();
     if (!controller || !controller->isRunning()) {
         docTarget()->OnBatchSaveAs();
+        return;
+    }
+    if (!controller->needSaveDocument()) {
+        controller->saveDocument();
+        NoteRecentDocuments();
         return;
     }
     NSRef<NSURL> target = CGlobalInstances::globalInstances()->uiController()->getSaveDocumentURL();

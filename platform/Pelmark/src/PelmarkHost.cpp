@@ -632,12 +632,23 @@ private:
     // added once the window is shown, through its import, which runs off the main loop: the core's
     // start would import them before the window could show anything. Other arguments (a document
     // folder) go to the start as they are.
+    // A folder among them (a saved document, as the desktop's opener hands it over, or a folder of
+    // page images) goes to the window too, which takes it as it takes a folder dropped on it.
     std::vector<PObj::CUnicodeString> TakeWindowFiles()
     {
-        std::vector<PObj::CUnicodeString> kept;
+        std::vector<PObj::CUnicodeString> others;
         std::vector<std::string> files;
-        if (!SplitFiles(files, kept))
+        if (!SplitFiles(files, others))
             return arguments;
+        std::vector<PObj::CUnicodeString> kept;
+        for (const PObj::CUnicodeString& argument : others) {
+            const std::string text = Utf8(argument);
+            struct stat info;
+            if (::stat(text.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                files.push_back(std::filesystem::absolute(text).string());
+            else
+                kept.push_back(argument);
+        }
         windowFiles = std::move(files);
         return kept;
     }

@@ -74,10 +74,10 @@ CPelmarkProcess::~CPelmarkProcess()
 
 namespace {
 
-// What the program hands to the desktop (an export opened after it was written) goes to a stand-in
-// for xdg-open, first on the program's PATH, which notes it in "opened.txt" beside the process's
-// home folder: a test starts no desktop application. One folder for the test program, removed at
-// its end.
+// What the program hands to the desktop (an export opened after it was written, a mail) goes to
+// stand-ins for xdg-open and xdg-email, first on the program's PATH, which note it in "opened.txt"
+// beside the process's home folder: a test starts no desktop application. One folder for the test
+// program, removed at its end.
 const std::string& OpenerFolder()
 {
     static const struct COpener {
@@ -86,9 +86,13 @@ const std::string& OpenerFolder()
         {
             folder = (std::filesystem::temp_directory_path() / ("pelmark-opener-" + std::to_string(::getpid()))).string();
             std::filesystem::create_directories(folder);
-            const std::string opener = folder + "/xdg-open";
-            std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/../opened.txt\"\n";
-            ::chmod(opener.c_str(), 0755);
+            // The mail's opener (Mail As) notes "mail" before its arguments.
+            for (const char* name : {"xdg-open", "xdg-email"}) {
+                const std::string opener = folder + "/" + name;
+                const std::string mark = std::string(name) == "xdg-email" ? "mail " : "";
+                std::ofstream(opener) << "#!/bin/sh\nprintf '" << mark << "%s\\n' \"$*\" >> \"$HOME/../opened.txt\"\n";
+                ::chmod(opener.c_str(), 0755);
+            }
         }
         ~COpener()
         {

@@ -249,11 +249,23 @@ std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& wind
             lastRead += word.Text + " ";
         lastRead += "\n";
     }
+    // An item's trailing ellipsis ("Save Document…") reads as "…", "...", "." or nothing at all.
+    const auto bare = [](std::string word) {
+        const std::string ellipsis = "…";
+        for (bool trimmed = true; trimmed && word.size() > 1;) {
+            trimmed = word.back() == '.';
+            if (trimmed)
+                word.pop_back();
+            else if ((trimmed = word.size() > ellipsis.size() && word.compare(word.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0))
+                word.erase(word.size() - ellipsis.size());
+        }
+        return word;
+    };
     const auto matches = [&](const std::vector<CWord>& line, size_t at) {
         if (at + wanted.size() > line.size())
             return false;
         for (size_t i = 0; i < wanted.size(); i++)
-            if (line[at + i].Text != wanted[i])
+            if (bare(line[at + i].Text) != bare(wanted[i]))
                 return false;
         return true;
     };

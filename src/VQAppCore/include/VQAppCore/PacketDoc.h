@@ -107,6 +107,9 @@ public:
     void MarkUntitledAsJob();
     bool CloseBatchTA(CTABatchCallbacks* callbacks, bool force);
     bool DeleteBatch(bool ask);
+    // Writes the named document's pages and options into its own folder (an internal error for the
+    // untitled document, which is saved by copying it, and without a document).
+    void DoSaveBatch();
     bool DoCopyBatchTo(const PObj::CUnicodeString& folder);
     bool DoCopyBatchTo(const PObj::CUnicodeString& folder, CTABatchCallbacks* callbacks);
     PObj::CUnicodeString ShowSaveBatchAsDialog(WEMU::CWindow* window);

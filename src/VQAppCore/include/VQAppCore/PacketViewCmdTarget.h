@@ -28,7 +28,6 @@ public:
     // A refused number is a warning; the list stays as the document left it.
     void BatchPacketViewNotifyNumberChanged(IBatchPage* page, int number) override;
     void BatchPacketViewNotifyItemChanged() override {}
-    void BatchPacketViewNotifySelectionChanged() override { selectionTypeValid = false; }
     void BatchPacketViewNotifyPageTryDeleted() override { OnDeletePage(); }
     void OnDeletePage();
 
@@ -36,6 +35,4 @@ private:
     void openCurrent(const CBatchPagesArray& pages);
 
     std::unique_ptr<CPacketWrapper> pageList;
-    mutable int selectionType = PSK_None;
-    mutable bool selectionTypeValid = false;
 };

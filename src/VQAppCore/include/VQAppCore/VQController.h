@@ -68,6 +68,9 @@ class VQAPPCORE_API VQController : public NSObject, public CVQDocumentsProcessin
     // an existing target as it was; a target that is the document's folder or lies inside it is
     // refused with the folder alert.
     bool saveDocumentAs(const NSURL* url);
+    // Saves a named document in its own folder, asking nothing; false (after the warning) when it
+    // could not be written. An internal error for the untitled document (needSaveDocument).
+    bool saveDocument();
     bool isSavingDocument() const { return saving; }
     // Closes with the close question; false (status back to 0) when the user keeps the document.
     bool closeDocument();

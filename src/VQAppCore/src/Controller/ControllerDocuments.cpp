@@ -265,6 +265,21 @@ bool VQController::saveDocumentAs(const NSURL* url)
     return result;
 }
 
+bool VQController::saveDocument()
+{
+    const bool result = withFreeSpaceCheck([&] {
+        requireRunning();
+        if (!HasPacketDoc() || !GetPacketDoc()->HasBatch() || GetPacketDoc()->IsUntitledBatch())
+            POBJ_INTERNAL_ERROR();
+        saving = true;
+        VQDocumentGlobalSettingsWrapper::SetAllExportOptionsToEngine();
+        GetPacketDoc()->DoSaveBatch();
+        return true;
+    });
+    saving = false;
+    return result;
+}
+
 bool VQController::closeDocument()
 {
     requireRunning();

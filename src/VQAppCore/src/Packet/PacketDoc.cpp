@@ -553,6 +553,16 @@ bool CPacketDoc::checkDeleteBatch()
     return PObj::MessageBoxW(nullptr, text.Ptr(), nullptr, MB_YESNO_DEFAULT_NO) == ANSWER_YES;
 }
 
+void CPacketDoc::DoSaveBatch()
+{
+    if (!HasBatch() || IsUntitledBatch())
+        POBJ_INTERNAL_ERROR();
+    CBatchProcessLock::CheckInProcess();
+    Batch()->GetPages()->Commit();
+    packetOptions->SaveBatchOptions(GetBatchPath());
+    addToRecent(GetBatchPath());
+}
+
 bool CPacketDoc::DoCopyBatchTo(const PObj::CUnicodeString& folder)
 {
     if (!HasBatch())

@@ -363,6 +363,25 @@ TEST_F(PageViewsTest, SelectionTypesFollowThePageNumbers)
     }
 }
 
+// The list empties its selection itself when its document goes and when it comes back (as Save
+// Document closes the document and opens its copy): the kind follows the selection as it is then.
+TEST_F(PageViewsTest, SelectionTypesFollowASelectionTheListEmptiedItself)
+{
+    CPacketViewCmdTarget* target = frame.GetBatchViewController();
+    CPacketWrapper* list = frame.GetBatchView();
+    for (std::vector<int> numbers : {std::vector<int>{2}, std::vector<int>{1, 3}}) {
+        CBatchPagesArray pages;
+        for (int number : numbers)
+            pages.Add(Page(number));
+        list->SetSelection(pages);
+        ASSERT_NE(PSK_None, target->GetSelectionType());
+        list->SetBatch(nullptr);
+        EXPECT_EQ(PSK_None, target->GetSelectionType()) << numbers.size() << " pages, the document gone";
+        list->SetBatch(document->Batch());
+        EXPECT_EQ(PSK_None, target->GetSelectionType()) << numbers.size() << " pages, the document back";
+    }
+}
+
 TEST_F(PageViewsTest, ThePageListOpensAndRenumbersPages)
 {
     document->OpenPage(Page(1), 2);

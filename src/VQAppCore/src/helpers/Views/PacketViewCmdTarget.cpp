@@ -31,36 +31,31 @@ CPacketViewCmdTarget::~CPacketViewCmdTarget()
 
 int CPacketViewCmdTarget::GetSelectionType() const
 {
+    // Taken from the list's selection as it is now: the list also changes its selection without a
+    // gesture (a document closed or opened again empties it, pages that go leave it), so a kind
+    // kept from the last gesture may name pages the selection no longer has.
     CBatchPagesArray selection;
     pageList->GetSelection(selection);
-    if (!selectionTypeValid) {
-        const int count = pageList->GetPagesCount();
-        const int selected = selection.Size();
-        if (selected == 0) {
-            selectionType = PSK_None;
-        } else if (selected == 1) {
-            selectionType = PSK_OnePage;
-        } else if (selected == count) {
-            selectionType = PSK_All;
-        } else {
-            bool odd = selected == (count + 1) / 2;
-            bool even = selected == count / 2;
-            for (int i = 0; i < selection.Size() && (odd || even); i++) {
-                const int number = selection[i]->GetNumber();
-                if (number % 2 != 0)
-                    even = false;
-                if (number % 2 == 0)
-                    odd = false;
-            }
-            if (odd && even)
-                POBJ_INTERNAL_ERROR();
-            selectionType = even ? PSK_AllEven : odd ? PSK_AllOdd : PSK_Other;
-        }
-        selectionTypeValid = true;
+    const int count = pageList->GetPagesCount();
+    const int selected = selection.Size();
+    if (selected == 0)
+        return PSK_None;
+    if (selected == 1)
+        return currentPage() && selection[0].Ptr() == currentPage() ? PSK_CurrentPage : PSK_OnePage;
+    if (selected == count)
+        return PSK_All;
+    bool odd = selected == (count + 1) / 2;
+    bool even = selected == count / 2;
+    for (int i = 0; i < selection.Size() && (odd || even); i++) {
+        const int number = selection[i]->GetNumber();
+        if (number % 2 != 0)
+            even = false;
+        if (number % 2 == 0)
+            odd = false;
     }
-    if (selectionType == PSK_OnePage && currentPage() && selection[0].Ptr() == currentPage())
-        return PSK_CurrentPage;
-    return selectionType;
+    if (odd && even)
+        POBJ_INTERNAL_ERROR();
+    return even ? PSK_AllEven : odd ? PSK_AllOdd : PSK_Other;
 }
 
 void CPacketViewCmdTarget::openCurrent(const CBatchPagesArray& pages)
