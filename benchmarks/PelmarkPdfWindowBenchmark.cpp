@@ -19,7 +19,7 @@
 //   answer to a click.
 //
 // Five runs each; the median and the spread (least and most) are reported, with the ratios of the
-// medians. Run from build/bin (or build-release/bin): PelmarkPdfWindowBenchmark [first|cancel|all|files].
+// medians. Run from build/bin (or build-release/bin): PelmarkPdfWindowBenchmark [first|cancel|opened|all|files].
 // PELM_BENCH_RUNS sets the runs; PELM_BENCH_PICTURES names a folder for screenshots of what each run
 // found; PELM_BENCH_VERBOSE prints Pelmark's lines after a cancel and around a click not answered.
 #include <algorithm>
@@ -449,6 +449,92 @@ void CancelDuringReadAll(int runs)
            unanswered);
 }
 
+// The PDF chosen in File ▸ Open's file chooser of a window that shows a page already: from the
+// chooser gone (the file chosen) on, File in the menu bar is clicked every 300 ms until the import
+// ends, the first click of each run a little later than the last run's, so that the runs together
+// try every moment of the import's first second; each click's time from the press to the menu's
+// window mapped, by the X server's clock (target: 200 ms, in the first second as later).
+void FileMenuWhileOpening(int runs)
+{
+    const std::string pdf = Pdf();
+    if (pdf.empty()) {
+        fprintf(stderr, "the PDF was not written\n");
+        return;
+    }
+    CSpread early, later;
+    int earlyUnanswered = 0, laterUnanswered = 0;
+    for (int run = 0; run < runs; run++) {
+        CPelmarkRun pelmark(Folder() + "/scan1.png");
+        if (!pelmark.Started())
+            return;
+        CProgram& program = *pelmark.pelmark;
+        CScreen& screen = *pelmark.screen;
+        const Window window = screen.WaitFor("Pelmark", 120);
+        if (!window || !screen.WaitForPage(window, 120) || !program.WaitFor("Imported pages: 1 of 1", 120)) {
+            fprintf(stderr, "Pelmark did not show the page:\n%s\n", program.Errors().c_str());
+            return;
+        }
+        int x = 0, y = 0, width = 0, height = 0;
+        screen.Frame(window, x, y, width, height);
+        // Ctrl+O, the keys given to the window by a click in the process pane's messages.
+        const size_t offset = program.Errors().size();
+        screen.Click(x + width / 2, y + height - 30);
+        screen.Key(XK_o, false, true);
+        const Window chooser = screen.WaitFor("Open", 60);
+        if (!chooser || !screen.Focus(chooser, 30)) {
+            fprintf(stderr, "no file chooser\n");
+            Picture(pelmark.server.Display(), "pelmark-no-chooser-" + std::to_string(run));
+            return;
+        }
+        screen.Type(pdf);
+        screen.Key(XK_Return);
+        // The location entry may take the first Return for its completion: a second one chooses.
+        const auto gone = [&](double seconds) {
+            for (const auto limit = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < limit;) {
+                if (!screen.Find("Open", true))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return false;
+        };
+        if (!gone(3)) {
+            screen.Key(XK_Return);
+            if (!gone(60)) {
+                fprintf(stderr, "the file chooser stays\n");
+                return;
+            }
+        }
+        const auto chosen = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(run * 97 % 300));
+        while (program.Errors().find(ImportEnd, offset) == std::string::npos && Since(chosen) < 300) {
+            double milliseconds = 0;
+            const double at = Since(chosen);
+            const bool first = at < 1;
+            if (FileMenuAnswer(screen, *pelmark.events, window, pelmark.display, milliseconds)) {
+                (first ? early : later).Values.push_back(milliseconds / 1000);
+                if (getenv("PELM_BENCH_VERBOSE"))
+                    fprintf(stderr, "click at %.3f s: %.0f ms\n", at, milliseconds);
+            } else {
+                (first ? earlyUnanswered : laterUnanswered)++;
+                if (getenv("PELM_BENCH_VERBOSE"))
+                    fprintf(stderr, "the File menu did not open for the click at %.3f s:\n%s\n", at,
+                            program.Timeline(offset, chosen).c_str());
+                Picture(pelmark.server.Display(), "pelmark-unanswered-" + std::to_string(run));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        if (program.Errors().find(ImportEnd, offset) == std::string::npos) {
+            fprintf(stderr, "Pelmark did not import the PDF:\n%s\n", program.Errors().substr(offset).c_str());
+            return;
+        }
+    }
+    printf("File menu in the first second of a PDF opened from the window: %s, %d clicks unanswered within 5 s "
+           "(target <= 200 ms)\n",
+           early.Text("ms", 1000).c_str(), earlyUnanswered);
+    printf("File menu in the rest of that import: %s, %d clicks unanswered within 5 s (target <= 200 ms)\n",
+           later.Text("ms", 1000).c_str(), laterUnanswered);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -468,6 +554,8 @@ int main(int argc, char** argv)
         FirstPageAndImport(runs);
     if (which == "all" || which == "cancel")
         CancelDuringReadAll(runs);
+    if (which == "all" || which == "opened")
+        FileMenuWhileOpening(runs);
     std::error_code error;
     if (!getenv("PELM_BENCH_FOLDER"))
         std::filesystem::remove_all(Folder(), error);

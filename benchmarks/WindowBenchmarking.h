@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -232,8 +233,8 @@ public:
     CScreen& operator=(const CScreen&) = delete;
     bool Open() const { return display != nullptr; }
 
-    // A shown top-level window whose name holds the text, else 0.
-    Window Find(const std::string& text)
+    // A shown top-level window whose name holds the text (is the text, when exact), else 0.
+    Window Find(const std::string& text, bool exact = false)
     {
         Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -244,7 +245,8 @@ public:
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
                 continue;
-            if (Name(children[i]).find(text) != std::string::npos)
+            const std::string name = Name(children[i]);
+            if (exact ? name == text : name.find(text) != std::string::npos)
                 found = children[i];
         }
         if (children)
@@ -344,6 +346,51 @@ public:
         if (withControl)
             XTestFakeKeyEvent(display, control, False, 0);
         XFlush(display);
+    }
+
+    // The text typed key by key (letters, digits and the marks of a file's path), Shift held for
+    // capitals and the marks that need it on a US keyboard.
+    void Type(const std::string& text)
+    {
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        for (const char c : text) {
+            KeySym symbol = NoSymbol;
+            bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
+            switch (c) {
+            case ' ': symbol = XK_space; break;
+            case '/': symbol = XK_slash; break;
+            case '.': symbol = XK_period; break;
+            case '-': symbol = XK_minus; break;
+            case '_': symbol = XK_minus; shifted = true; break;
+            default: symbol = XStringToKeysym(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))).c_str());
+            }
+            const KeyCode code = XKeysymToKeycode(display, symbol);
+            if (shifted)
+                XTestFakeKeyEvent(display, shift, True, 0);
+            XTestFakeKeyEvent(display, code, True, 0);
+            XTestFakeKeyEvent(display, code, False, 0);
+            if (shifted)
+                XTestFakeKeyEvent(display, shift, False, 0);
+            XFlush(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Gives the window the keyboard (no window manager does) and waits until it has it.
+    bool Focus(Window window, double seconds)
+    {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit) {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focused, &revert);
+            if (focused == window)
+                return true;
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     // Waits until the point of the window shows more than the unpainted (black) screen; false after

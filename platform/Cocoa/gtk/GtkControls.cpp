@@ -720,6 +720,41 @@ void ActionActivated(GSimpleAction* action, GVariant*, gpointer)
     }
 }
 
+// The action of an item: its name stays the item's own for as long as the item lives, so that a
+// menu built again keeps the actions of the items it had. An action of the name that shows the
+// item's state (none, a check mark, a mixed dot) is taken as it is, its enabling brought up to date;
+// one of another kind is made anew.
+void ItemAction(GSimpleActionGroup* group, const std::string& name, NSMenuItem* item, bool enabled)
+{
+    GAction* kept = g_action_map_lookup_action(G_ACTION_MAP(group), name.c_str());
+    const GVariantType* wanted = item->state() == NSOnState      ? G_VARIANT_TYPE_BOOLEAN
+                                 : item->state() == NSMixedState ? G_VARIANT_TYPE_STRING
+                                                                 : nullptr;
+    if (kept) {
+        const GVariantType* type = g_action_get_state_type(kept);
+        if (wanted ? type && g_variant_type_equal(type, wanted) : !type) {
+            g_object_set_data(G_OBJECT(kept), "pelm-item", item);
+            g_simple_action_set_enabled(G_SIMPLE_ACTION(kept), enabled);
+            return;
+        }
+        g_action_map_remove_action(G_ACTION_MAP(group), name.c_str());
+    }
+    // An item that is on shows a check mark (a stateful action of a boolean); a mixed one a dot
+    // (GTK's radio mark: the action's state equals the item's target).
+    GSimpleAction* action = nullptr;
+    if (item->state() == NSOnState)
+        action = g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(TRUE));
+    else if (item->state() == NSMixedState)
+        action = g_simple_action_new_stateful(name.c_str(), G_VARIANT_TYPE_STRING, g_variant_new_string("mixed"));
+    else
+        action = g_simple_action_new(name.c_str(), nullptr);
+    g_object_set_data(G_OBJECT(action), "pelm-item", item);
+    g_simple_action_set_enabled(action, enabled);
+    g_signal_connect(action, "activate", G_CALLBACK(ActionActivated), nullptr);
+    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
+    g_object_unref(action);
+}
+
 GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string, NSRef<NSMenuItem>>& items,
                   const std::string& prefix)
 {
@@ -738,24 +773,13 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
             g_object_unref(inner);
             continue;
         }
-        const std::string name = prefix + std::to_string(items.size());
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(item.get()));
+        const std::string name = prefix + address;
         items[name] = item;
         // Asked first: the answer may set the item's state.
         const bool enabled = item->isEnabled();
-        // An item that is on shows a check mark (a stateful action of a boolean); a mixed one a dot
-        // (GTK's radio mark: the action's state equals the item's target).
-        GSimpleAction* action = nullptr;
-        if (item->state() == NSOnState)
-            action = g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(TRUE));
-        else if (item->state() == NSMixedState)
-            action = g_simple_action_new_stateful(name.c_str(), G_VARIANT_TYPE_STRING, g_variant_new_string("mixed"));
-        else
-            action = g_simple_action_new(name.c_str(), nullptr);
-        g_object_set_data(G_OBJECT(action), "pelm-item", item.get());
-        g_simple_action_set_enabled(action, enabled);
-        g_signal_connect(action, "activate", G_CALLBACK(ActionActivated), nullptr);
-        g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
-        g_object_unref(action);
+        ItemAction(group, name, item.get(), enabled);
         GMenuItem* entry = g_menu_item_new(Text(item->title()), nullptr);
         if (item->state() == NSMixedState)
             g_menu_item_set_action_and_target_value(entry, ("menu." + name).c_str(), g_variant_new_string("mixed"));
@@ -770,6 +794,87 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
     g_menu_append_section(model, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
     return model;
+}
+
+// The attributes (or the links' names) of an entry of a menu model, by name.
+std::map<std::string, GVariant*> Attributes(GMenuModel* model, int index)
+{
+    std::map<std::string, GVariant*> found;
+    GMenuAttributeIter* it = g_menu_model_iterate_item_attributes(model, index);
+    const char* name = nullptr;
+    GVariant* value = nullptr;
+    while (g_menu_attribute_iter_get_next(it, &name, &value))
+        found[name] = value;
+    g_object_unref(it);
+    return found;
+}
+
+std::map<std::string, GMenuModel*> Links(GMenuModel* model, int index)
+{
+    std::map<std::string, GMenuModel*> found;
+    GMenuLinkIter* it = g_menu_model_iterate_item_links(model, index);
+    const char* name = nullptr;
+    GMenuModel* link = nullptr;
+    while (g_menu_link_iter_get_next(it, &name, &link))
+        found[name] = link;
+    g_object_unref(it);
+    return found;
+}
+
+void Release(std::map<std::string, GVariant*>& values)
+{
+    for (auto& [name, value] : values)
+        g_variant_unref(value);
+}
+
+void Release(std::map<std::string, GMenuModel*>& links)
+{
+    for (auto& [name, link] : links)
+        g_object_unref(link);
+}
+
+// Brings the menu GTK shows to the one wanted by changing only the entries that differ, in place:
+// the widgets that show it (the menu bar and an open menu) stay, and so does a menu the user is
+// opening while the items change.
+void UpdateMenu(GMenu* shown, GMenuModel* wanted)
+{
+    const int want = g_menu_model_get_n_items(wanted);
+    for (int i = 0; i < want; i++) {
+        bool same = i < g_menu_model_get_n_items(G_MENU_MODEL(shown));
+        if (same) {
+            std::map<std::string, GVariant*> have = Attributes(G_MENU_MODEL(shown), i), asked = Attributes(wanted, i);
+            same = have.size() == asked.size() &&
+                   std::all_of(have.begin(), have.end(), [&](const auto& entry) {
+                       const auto other = asked.find(entry.first);
+                       return other != asked.end() && g_variant_equal(entry.second, other->second);
+                   });
+            Release(have);
+            Release(asked);
+        }
+        if (same) {
+            std::map<std::string, GMenuModel*> have = Links(G_MENU_MODEL(shown), i), asked = Links(wanted, i);
+            same = have.size() == asked.size();
+            for (auto& [name, link] : have) {
+                const auto other = asked.find(name);
+                if (!same || other == asked.end() || !G_IS_MENU(link)) {
+                    same = false;
+                    break;
+                }
+                UpdateMenu(G_MENU(link), other->second);
+            }
+            Release(have);
+            Release(asked);
+        }
+        if (same)
+            continue;
+        GMenuItem* entry = g_menu_item_new_from_model(wanted, i);
+        if (i < g_menu_model_get_n_items(G_MENU_MODEL(shown)))
+            g_menu_remove(shown, i);
+        g_menu_insert_item(shown, i, entry);
+        g_object_unref(entry);
+    }
+    while (g_menu_model_get_n_items(G_MENU_MODEL(shown)) > want)
+        g_menu_remove(shown, want);
 }
 
 }  // namespace
@@ -821,17 +926,36 @@ void Backend::mainMenuChanged(NSMenu* menu)
 
 void Backend::buildMenuBar(NSMenu* menu)
 {
-    for (auto& [window, peer] : peers)
-        if (peer->menuBar) {
-            gtk_widget_unparent(peer->menuBar);
-            peer->menuBar = nullptr;
-        }
-    if (menuModel)
-        g_object_unref(menuModel);
-    menuModel = nullptr;
-    forgetActions("bar");
-    if (menu)
-        menuModel = BuildModel(menu, menuActions, menuItems, "bar");
+    if (!menuActions)
+        menuActions = g_simple_action_group_new();
+    if (!menu) {
+        for (auto& [window, peer] : peers)
+            if (peer->menuBar) {
+                gtk_widget_unparent(peer->menuBar);
+                peer->menuBar = nullptr;
+                applyFrame(*peer);
+            }
+        if (menuModel)
+            g_object_unref(menuModel);
+        menuModel = nullptr;
+        forgetActions("bar");
+        return;
+    }
+    std::map<std::string, NSRef<NSMenuItem>> built;
+    GMenu* wanted = BuildModel(menu, menuActions, built, "bar");
+    // The actions of items the menu no longer has go.
+    for (const auto& [name, item] : menuItems)
+        if (name.rfind("bar", 0) == 0 && !built.count(name))
+            g_action_map_remove_action(G_ACTION_MAP(menuActions), name.c_str());
+    std::erase_if(menuItems, [&](const auto& entry) { return entry.first.rfind("bar", 0) == 0 && !built.count(entry.first); });
+    menuItems.insert(built.begin(), built.end());
+    if (menuModel) {
+        // The bar stays: a click on a title just now still opens its menu.
+        UpdateMenu(menuModel, G_MENU_MODEL(wanted));
+        g_object_unref(wanted);
+        return;
+    }
+    menuModel = wanted;
     for (auto& [window, peer] : peers) {
         attachMenuBar(*peer);
         applyFrame(*peer);  // the content keeps its size and place below the bar

@@ -24,6 +24,7 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSURL.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSWindow.h"
 #include "Cocoa/NSWorkspace.h"
 #include "Engine/Batch.h"
@@ -192,6 +193,9 @@ NSRef<NSString> text(const PObj::CUnicodeString& value)
 
 // --- the road of a scan: the capture window's files go to the document as a device import ---
 
+// The user default that keeps the name of the device the last scan came from.
+const char* const CaptureDeviceKey = "CaptureDeviceName";
+
 // The document's import from a device runs while its scan session waits for the device's pages:
 // beginLongImportOperationFromDevice: returns only once endLongImportOperation has ended it. So the
 // first file starts the import from the main queue, the files are handed over inside it, and the
@@ -201,12 +205,16 @@ public:
     bool answersSelector(SEL selector) const override
     {
         return sel_isEqual(selector, "sourceWindowController:didReceiveFile:") ||
+               sel_isEqual(selector, "sourceWindowControllerDidEndReceiveFiles:") ||
                CSourceWindowControllerDelegate::answersSelector(selector);
     }
     void sourceWindowControllerDidReceiveFile(CSourceWindowController* window, NSURL* url) override
     {
         if (!url)
             return;
+        // The device that brings pages is the one the window opens with next time.
+        if (ICDevice* device = window->device(); device && device->name())
+            NSUserDefaults::standardUserDefaults()->setObject(NSStr(device->name()->utf8()).get(), NSStr(CaptureDeviceKey).get());
         pending.push_back(NSRef<NSURL>::retain(url));
         if (state == Running) {
             handOver();
@@ -225,15 +233,38 @@ public:
                 return;
             }
             self->state = Running;
-            // The files so far are handed over from inside the import.
-            dispatch_async(dispatch_get_main_queue(), [self] { self->handOver(); });
+            // The files so far are handed over from inside the import (and the import ends there
+            // when the scan has ended meanwhile).
+            dispatch_async(dispatch_get_main_queue(), [self] {
+                self->handOver();
+                if (self->ending)
+                    self->finish();
+            });
             document->beginLongImportOperationFromDevice(device.get());
+        });
+    }
+    // The scan has ended: so does the import, with the pages it brought (after the files handed
+    // over before it, on the main queue), and the run of the scan with it; the next scan of the
+    // window starts another one.
+    void sourceWindowControllerDidEndReceiveFiles(CSourceWindowController*) override
+    {
+        if (state == Starting) {
+            ending = true;  // once the import has begun and taken the files
+            return;
+        }
+        if (state != Running)
+            return;
+        NSRef<CCaptureImport> self = NSRef<CCaptureImport>::retain(this);
+        dispatch_async(dispatch_get_main_queue(), [self] {
+            if (self->state == Running)
+                self->finish();
         });
     }
     // The window closed: the import ends with the pages it brought. Answers whether the downloaded
     // files are no longer needed.
     bool finish()
     {
+        ending = false;
         if (state == Running) {
             handOver();
             state = Idle;
@@ -270,6 +301,7 @@ private:
     }
 
     int state = Idle;
+    bool ending = false;
     std::vector<NSRef<NSURL>> pending;
 };
 
@@ -278,6 +310,26 @@ struct CCaptureSession {
     NSRef<CCaptureImport> import;
     NSRef<NSTimer> watch;
     std::string downloads;  // the window's own folder for the files it receives
+    std::string preselect;  // the device to choose once the window lists it
+
+    void preselectLastDevice()
+    {
+        if (preselect.empty() || !controller)
+            return;
+        if (controller->device() || controller->currentDeviceViewController()) {
+            preselect.clear();  // the user's choice stands
+            return;
+        }
+        const NSRef<NSArray> devices = controller->deviceBrowser() ? controller->deviceBrowser()->availableDevices() : nullptr;
+        for (NSUInteger i = 0; devices && i < devices->count(); i++) {
+            auto* device = dynamic_cast<ICDevice*>(devices->objectAtIndex(i));
+            if (device && device->name() && device->name()->utf8() == preselect) {
+                preselect.clear();
+                controller->setDevice(device);
+                return;
+            }
+        }
+    }
 
     // The window is gone: the import ends, and the folder goes once nothing needs its files.
     void end()
@@ -925,12 +977,17 @@ CSourceWindowController* ShowCaptureWindow()
     }
     window->setFrame(PelmarkHost::FrameOnScreen(frame), false);
     capture.controller->showWindow(nullptr);
-    // When the window goes, the import ends with the pages it brought.
+    // When the window goes, the import ends with the pages it brought. Until then the device used
+    // last is chosen once the window lists it, unless the user has chosen one.
     if (capture.watch)
         capture.watch->invalidate();
+    NSRef<NSString> last = NSUserDefaults::standardUserDefaults()->stringForKey(NSStr(CaptureDeviceKey).get());
+    capture.preselect = last ? last->utf8() : std::string();
     capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
-        if (capture.controller && capture.controller->window()->isVisible())
+        if (capture.controller && capture.controller->window()->isVisible()) {
+            capture.preselectLastDevice();
             return;
+        }
         capture.end();
         timer->invalidate();
     });

@@ -21,6 +21,7 @@
 #include "PageGenerator.h"
 #include "PelmCapture/SourceWindowController.h"
 #include "SaneTestConfig.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -444,6 +445,66 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     EXPECT_EQ(1, PageCount());
     // The scanned file was the document's page: the window's download folder goes with it.
     EXPECT_TRUE(until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
+}
+
+// A scan's run ends with the scan, though the window stays open for the next one; the window opens
+// again on the device the scan came from (kept in the user defaults), not on "No device selected".
+TEST_F(MainMenuTest, AScanEndsItsRunAndTheWindowOpensOnTheDeviceUsedLast)
+{
+    const NSRef<NSString> key = NSStr("CaptureDeviceName");
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(key.get());
+    CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
+    ASSERT_NE(nullptr, capture);
+    auto until = [&](const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < seconds * 20 && !done(); i++)
+            Pump(0.05);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 2; }, 20));
+    // The second scanner, so that the first one listed is not taken for the one kept.
+    EXPECT_EQ(nullptr, capture->currentDeviceViewController());
+    capture->availableDevicesButton->chooseItemAtIndex(1);
+    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    const std::string chosen = capture->device()->name()->utf8();
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    // The scan runs inside the document's wait for the device's pages: a timer looks meanwhile.
+    bool sawScanning = false;
+    NSRef<NSTimer> look = NSTimer::scheduledTimerWithTimeInterval(0.05, true, [&](NSTimer*) {
+        sawScanning = sawScanning || document->isScanning();
+    });
+    // A run that waits for the window to close is given up after a minute, as a user would.
+    bool gaveUp = false;
+    NSRef<NSTimer> user = NSTimer::scheduledTimerWithTimeInterval(60, false, [&](NSTimer*) {
+        gaveUp = true;
+        capture->closeWithReturnCode(0);
+    });
+    capture->importButton->performClick(nullptr);
+    // The page comes in and the run ends while the window stays.
+    EXPECT_TRUE(until([&] { return PageCount() == 1 && !document->isScanning() && !document->isShowingProcess(); }, 90))
+        << "pages " << PageCount() << ", scanning " << document->isScanning();
+    EXPECT_FALSE(gaveUp) << "the run went on until the window was closed";
+    user->invalidate();
+    ASSERT_TRUE(capture->window()->isVisible());
+    look->invalidate();
+    EXPECT_TRUE(sawScanning);
+    const NSRef<NSString> kept = NSUserDefaults::standardUserDefaults()->stringForKey(key.get());
+    EXPECT_EQ(chosen, kept ? kept->utf8() : std::string());
+    // A second scan in the same window is a run of its own.
+    ASSERT_TRUE(until([&] { return capture->importButton->isEnabled(); }, 30));
+    capture->importButton->performClick(nullptr);
+    EXPECT_TRUE(until([&] { return PageCount() == 2 && !document->isScanning(); }, 90)) << PageCount();
+
+    PelmarkApp::CloseCaptureWindow();
+    capture = PelmarkApp::ShowCaptureWindow();
+    ASSERT_NE(nullptr, capture);
+    EXPECT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->device(); }, 30)) << "no device chosen";
+    if (capture->device()) {
+        EXPECT_EQ(chosen, capture->device()->name()->utf8());
+    }
+    PelmarkApp::CloseCaptureWindow();
+    WaitIdle();
+    EXPECT_EQ(2, PageCount());
 }
 
 // Save As in a format writes its export command into the document settings for the export command;

@@ -607,4 +607,66 @@ TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
     process.Wait(60);
 }
 
+// The first second of a PDF's import, when the window takes in the file: words typed into the
+// editor 0.3 s after the file was chosen are kept, a click on File 0.4 s after it opens the menu, and
+// once the last page came the window still shows the page being edited, not the imported file's
+// first page.
+class PelmarkImportStart : public PelmarkEditing {};
+
+TEST_F(PelmarkImportStart, TheFirstSecondOfAPdfImportKeepsEveryClickAndKey)
+{
+    constexpr unsigned Pages = 20;
+    std::vector<std::string> images;
+    for (unsigned i = 1; i <= Pages; i++) {
+        images.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(images.back(), 400 + i).empty());
+    }
+    const std::string pdf = root.Path() + "/twenty.pdf";
+    ASSERT_TRUE(PageGenerator::WriteImagePdf(pdf, images));
+    CServerEvents server;
+    ASSERT_TRUE(server.Enabled()) << "the X server records nothing";
+
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CLineBand lastLine = WaitForLines(window, 3)[2];
+    // The caret at the end of the page's last line, where the words typed go.
+    Click(OnLine(window, lastLine));
+    Xdo({"key", "--clearmodifiers", "End"});
+    const size_t offset = process.ErrorsSoFar().size();
+    const std::string allImported = "Imported pages: " + std::to_string(Pages) + " of " + std::to_string(Pages);
+    const std::vector<std::string> shown = ShownWindows(process.Pid());
+
+    Open(window, pdf);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto chosen = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(chosen + 300ms);
+    Xdo({"type", "--delay", "20", " at dawn"});
+    std::this_thread::sleep_until(chosen + 400ms);
+    server.Catch();
+    const size_t before = server.events.size();
+    Click(Pt(window, 20, 12));
+    const std::string menu = WaitForNewWindow(process.Pid(), shown, 20);
+    Screenshot("menu-in-the-first-second");
+    EXPECT_FALSE(menu.empty()) << "the click on File 0.4 s into the import opened no menu";
+    if (!menu.empty()) {
+        EXPECT_TRUE(Within(20, [&] { return FindText(menu, "Open Images or PDF...").has_value(); })) << "the menu shows " << lastRead;
+        Time took = 0;
+        EXPECT_TRUE(server.PressToMap(before, 20, took, static_cast<uint32_t>(std::stoul(menu)))) << "the menu was not mapped";
+        std::printf("the File menu opened %lu ms after the press\n", static_cast<unsigned long>(took));
+        Xdo({"key", "Escape"});
+        ASSERT_TRUE(Within(20, [&] { return ShownWindows(process.Pid()) == shown; })) << "the menu stays open";
+    }
+    // The import ends once its pages are read as they came.
+    ASSERT_TRUE(WaitForLine(process, offset, allImported, 180)) << process.ErrorsSoFar().substr(offset);
+    ASSERT_TRUE(WaitForLine(process, offset, "Pelmark: Finished.", 300)) << process.ErrorsSoFar().substr(offset);
+    ASSERT_TRUE(WaitForQuiet(process, 2, 60));
+    Screenshot("after-the-import");
+    // The editor still shows the page edited, with the words typed.
+    const std::string text = EditorText(window);
+    EXPECT_EQ(text, PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2] + " at dawn") << process.ErrorsSoFar().substr(offset);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace

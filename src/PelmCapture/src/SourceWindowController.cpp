@@ -505,4 +505,6 @@ void CSourceWindowController::deviceViewControllerDidEndReceiveFiles(CDeviceView
     importButton->setTitle(isCameraPane() ? MSG_IMPORT_START : MSG_SCAN_START);
     importButton->setAction("startImport:");
     importButton->setEnabled(true);
+    if (windowDelegate && windowDelegate->respondsToSelector("sourceWindowControllerDidEndReceiveFiles:"))
+        windowDelegate->sourceWindowControllerDidEndReceiveFiles(this);
 }

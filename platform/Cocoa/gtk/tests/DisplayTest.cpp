@@ -615,6 +615,42 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
+// A menu of the menu bar that the user opened stays open while the application changes the menus
+// (a list of recent files brought up to date, an item's title), and its items still run their
+// actions: the bar is not made anew under the user's click.
+TEST_F(Display, AnOpenMenuStaysWhileTheMenusChange)
+{
+    Receiver& receiver = *new Receiver;
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main"));
+    NSRef<NSMenu> file = NSMake<NSMenu>(NSStr("File"));
+    bar->addItemWithTitle(NSStr("File"), nullptr, NSStr(""))->setSubmenu(file);
+    NSRef<NSMenuItem> run = file->addItemWithTitle(NSStr("Run"), "run:", NSStr("r"));
+    run->setTarget(&receiver);
+    NSRef<NSMenu> recent = NSMake<NSMenu>(NSStr("Recent"));
+    file->addItemWithTitle(NSStr("Recent"), nullptr, NSStr(""))->setSubmenu(recent);
+    recent->addItemWithTitle(NSStr("one.pdf"), "pressed:", NSStr(""))->setTarget(&receiver);
+    NSApp->setMainMenu(bar);
+    Pump(0.5);
+    const size_t before = ShownWindowCount();
+    // File, on the bar above the content.
+    Xdotool({"mousemove", Pixel(Left + 20), Pixel(Top - 12), "click", "1"});
+    ASSERT_TRUE(WindowsShown([&](size_t shown) { return shown > before; })) << "the File menu does not open";
+    const size_t open = ShownWindowCount();
+    recent->addItemWithTitle(NSStr("two.pdf"), "pressed:", NSStr(""))->setTarget(&receiver);
+    run->setTitle(NSStr("Run Again"));
+    file->addItem(NSMenuItem::separatorItem());
+    Pump(0.5);
+    EXPECT_EQ(ShownWindowCount(), open) << "the File menu closed when the menus changed";
+    // Its first item, Run Again, runs.
+    Xdotool({"mousemove", Pixel(Left + 45), Pixel(Top + 19), "click", "1"});
+    EXPECT_TRUE(PumpUntil([&] { return receiver.count("run:") == 1; })) << "the open menu's item does nothing";
+    EXPECT_TRUE(WindowsShown([&](size_t shown) { return shown == before; })) << "the menu stays after its choice";
+    // Its key equivalent runs as before the change.
+    Xdotool({"mousemove", X(250), Y(150), "click", "1", "key", "ctrl+r"});
+    EXPECT_TRUE(PumpUntil([&] { return receiver.count("run:") == 2; }));
+    NSApp->setMainMenu(nullptr);
+}
+
 // A button whose action turns the run loop until another button is pressed (as a long command
 // that shows its progress and offers Cancel): what the action draws meanwhile reaches the screen,
 // and the other button takes the user's click.

@@ -33,6 +33,9 @@ class PELMCAPTURE_API CSourceWindowControllerDelegate : public NSObject {
 
     // "sourceWindowController:didReceiveFile:"
     virtual void sourceWindowControllerDidReceiveFile(CSourceWindowController*, NSURL*) {}
+    // "sourceWindowControllerDidEndReceiveFiles:": the scan or download has ended (finished, failed
+    // or cancelled) and the window waits for the next one.
+    virtual void sourceWindowControllerDidEndReceiveFiles(CSourceWindowController*) {}
 };
 
 class PELMCAPTURE_API CSourceWindowController : public CVQWindowController {

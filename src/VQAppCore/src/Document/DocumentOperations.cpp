@@ -9,6 +9,7 @@
 
 #include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
@@ -342,6 +343,18 @@ void VQDocument::importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes
         PObj::CArray<PObj::CUnicodeString> paths;
         for (const NSRef<NSObject>& item : *files)
             paths.Add(static_cast<NSURL*>(item.get())->path()->unicodeString());
+        // The import runs until its pages are in (and read, when the settings say so), while the
+        // user goes on working: a key or a click meanwhile keeps the page the user is on.
+        bool userActed = false;
+        NSObject* monitor = NSEvent::addLocalMonitorForEventsMatchingMask(
+            NSKeyDownMask | NSLeftMouseDownMask | NSRightMouseDownMask | NSScrollWheelMask, [&userActed](NSEvent* event) {
+                userActed = true;
+                return event;
+            });
+        struct CMonitorEnd {
+            NSObject* monitor;
+            ~CMonitorEnd() { NSEvent::removeMonitor(monitor); }
+        } monitorEnd{monitor};
         if (pagesIndexes && pagesIndexes->count() > 0) {
             if (paths.Size() != 1) {
                 POBJ_INTERNAL_ERROR();
@@ -353,7 +366,7 @@ void VQDocument::importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes
         } else {
             document->AddImages(paths, false);
         }
-        if (wrapper && wrapper->GetPagesCount() > before)
+        if (wrapper && wrapper->GetPagesCount() > before && !userActed)
             wrapper->ActivateItem(
                 NSArray::arrayWithObjects({wrapper->GetPageObject(wrapper->GetPageBySortIndex(before))}).get());
     });
