@@ -128,16 +128,34 @@ protected:
     // The fill colours of a text block in the page image pane, active and not.
     static constexpr const char* ActiveFill = "rgb(153,217,157)";
     static constexpr const char* InactiveFill = "rgb(217,236,217)";
+    // The outline of an active text block (the zoom view draws no fill).
+    static constexpr const char* ActiveOutline = "rgb(62,157,62)";
 
     // Where the page image pane (the window's upper middle pane) shows the colour now; empty when
     // it shows it in fewer than a hundred pixels.
     CBox ColourInPageImage(const std::string& window, const char* colour)
     {
         const CFrame frame = Frame(window);
+        return ColourIn(window, colour, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100});
+    }
+    // The same in the zoom view below it, without its scroll bars.
+    CBox ColourInZoomView(const std::string& window, const char* colour)
+    {
+        const CFrame frame = Frame(window);
+        return ColourIn(window, colour, ZoomPane(frame));
+    }
+    static CBox ZoomPane(const CFrame& frame)
+    {
+        return CBox{frame.Width * 17 / 100, 60 + frame.Height * 25 / 100 + 40, frame.Width * 44 / 100, frame.Height * 44 / 100};
+    }
+    // Where the area of the window (pixels from its top left corner) shows the colour now.
+    CBox ColourIn(const std::string& window, const char* colour, const CBox& part)
+    {
+        const CFrame frame = Frame(window);
         const std::string png = root.Path() + "/pane.png";
         ToolOutput({"import", "-window", "root", png}, scratch);
-        const int left = frame.Width * 17 / 100, top = 60;
-        const std::string area = std::to_string(frame.Width * 46 / 100) + "x" + std::to_string(frame.Height * 25 / 100) + "+" +
+        const int left = part.X, top = part.Y;
+        const std::string area = std::to_string(part.Width) + "x" + std::to_string(part.Height) + "+" +
                                  std::to_string(frame.X + left) + "+" + std::to_string(frame.Y + top);
         const std::string found = ToolOutput({"convert", png, "-crop", area, "+repage", "-fuzz", "2%", "-fill", "black", "+opaque",
                                               colour, "-fill", "white", "-opaque", colour, "-format", "%[fx:round(mean*w*h)] %@", "info:"},
@@ -201,7 +219,7 @@ protected:
 };
 
 // Over the active block the pointer shows the current tool's cursors, as the server shows them: the
-// resize cursors on the border and at the corner, the tool's own inside.
+// resize cursors on the border and at the corner, inside the one that offers to move it.
 TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
 {
     CPelmarkProcess process({}, home.Path());
@@ -218,7 +236,7 @@ TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
     } places[] = {{"left border", left, middleY, "IDC_PU_WECURSOR"},
                   {"top border", middleX, top, "IDC_PU_NSCURSOR"},
                   {"top left corner", left, top, "IDC_PU_NWSECURSOR"},
-                  {"inside", middleX, middleY, "IDC_PU_BLOCKREADCURSOR"}};
+                  {"inside", middleX, middleY, "IDC_PU_MOVEMODECURSOR"}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.where);
         MoveTo(window, place.x, place.y);
@@ -231,8 +249,9 @@ TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
     process.Wait(60);
 }
 
-// The active block moves when dragged with Ctrl held and with the arrow keys (Shift: ten pixels).
-TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragAndByTheArrowKeys)
+// The active block moves when dragged with Ctrl held, and when dragged from inside it in the zoom
+// view; Delete there deletes it, and Ctrl+Z brings it back where it was before each step.
+TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragInBothViewsAndDeleteDeletesItInTheZoomView)
 {
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process);
@@ -249,13 +268,38 @@ TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragAndByTheArrowKeys)
     EXPECT_EQ(dragged.Width, before.Width);
     Screenshot("dragged");
 
-    for (const char* key : {"shift+Left", "shift+Down", "shift+Down", "Up"})
-        Xdo({"key", key});
-    const CBox moved = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.Y > dragged.Y + 15; });
-    EXPECT_NEAR(moved.X, dragged.X - 10, 2) << dragged << " became " << moved;
-    EXPECT_NEAR(moved.Y, dragged.Y + 19, 2) << dragged << " became " << moved;
-    EXPECT_EQ(moved.Height, dragged.Height);
-    Screenshot("moved");
+    // In the zoom view the selected block shows its outline; a plain drag from inside it moves it.
+    CBox zoomed;
+    ASSERT_TRUE(Within(20, [&] { return !(zoomed = ColourInZoomView(window, ActiveOutline)).Empty(); }))
+        << "the zoom view does not show the selected block";
+    const int zx = zoomed.X + zoomed.Width / 2, zy = zoomed.Y + zoomed.Height / 2;
+    PressAndMove(window, zx, zy, zx + 60, zy + 45);
+    Xdo({"mouseup", "1"});
+    const CBox moved = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.X > dragged.X + 5 && box.Y > dragged.Y + 5; });
+    EXPECT_GT(moved.X, dragged.X + 5) << dragged << " became " << moved;
+    EXPECT_GT(moved.Y, dragged.Y + 5) << dragged << " became " << moved;
+    EXPECT_NEAR(moved.Width, dragged.Width, 1);
+    EXPECT_NEAR(moved.Height, dragged.Height, 1);
+    Screenshot("dragged-in-zoom-view");
+
+    // Delete with the keyboard in the zoom view (the press gave it the focus).
+    Xdo({"key", "Delete"});
+    EXPECT_TRUE(WaitForColour(window, ActiveFill, [](const CBox& box) { return box.Empty(); }).Empty()) << "the block stays";
+    EXPECT_TRUE(ColourInPageImage(window, InactiveFill).Empty()) << "the block stays";
+    Screenshot("deleted-in-zoom-view");
+    const struct {
+        const char* step;
+        CBox at;
+    } undone[] = {{"the deletion", moved}, {"the drag in the zoom view", dragged}, {"the drag in the overview", before}};
+    for (const auto& step : undone) {
+        SCOPED_TRACE(step.step);
+        Xdo({"key", "ctrl+z"});
+        const CBox back = WaitForColour(window, ActiveFill, [&](const CBox& box) {
+            return std::abs(box.X - step.at.X) <= 1 && std::abs(box.Y - step.at.Y) <= 1 && !box.Empty();
+        });
+        EXPECT_NEAR(back.X, step.at.X, 1) << back;
+        EXPECT_NEAR(back.Y, step.at.Y, 1) << back;
+    }
     process.Signal(SIGTERM);
     process.Wait(60);
 }
