@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,11 +151,11 @@ protected:
         return CBox{frame.Width * 17 / 100, 60 + frame.Height * 25 / 100 + 40, frame.Width * 44 / 100, frame.Height * 44 / 100};
     }
     // Where the area of the window (pixels from its top left corner) shows the colour now.
-    CBox ColourIn(const std::string& window, const char* colour, const CBox& part)
+    // (in the picture of the screen given, or in a new one)
+    CBox ColourIn(const std::string& window, const char* colour, const CBox& part, const std::string& picture = "")
     {
         const CFrame frame = Frame(window);
-        const std::string png = root.Path() + "/pane.png";
-        ToolOutput({"import", "-window", "root", png}, scratch);
+        const std::string png = picture.empty() ? ScreenNow() : picture;
         const int left = part.X, top = part.Y;
         const std::string area = std::to_string(part.Width) + "x" + std::to_string(part.Height) + "+" +
                                  std::to_string(frame.X + left) + "+" + std::to_string(frame.Y + top);
@@ -167,6 +169,13 @@ protected:
         box.X += left;
         box.Y += top;
         return box;
+    }
+
+    std::string ScreenNow()
+    {
+        const std::string png = root.Path() + "/pane.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        return png;
     }
 
     // Waits until the pane shows the colour where the condition wants it; answers where it is then.
@@ -356,6 +365,105 @@ TEST_F(PelmarkBlockTools, ShiftPressedWhileDrawingAddsToTheBlock)
     EXPECT_EQ(grown.Y, block.Y);
     EXPECT_EQ(grown.X, block.X);
     Screenshot("added");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+
+// The arrow keys in the zoom view, for each selection: with one table active they go to its cells
+// (the view shows the table); otherwise the view scrolls, with Shift too, and no block moves.
+TEST_F(PelmarkBlockTools, TheArrowKeysInTheZoomViewScrollItUnlessOneTableIsActive)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox text = ActivateTheBlock(window);
+    ASSERT_FALSE(text.Empty());
+    const CFrame frame = Frame(window);
+    const CBox pane = ZoomPane(frame);
+    const CBox scrollBar{pane.X + pane.Width + 5, pane.Y - 10, 30, pane.Height + 20};
+    // The block fills in the overview (text, area for analysis, table; active and not): where each
+    // shows, and the knob of the zoom view's scroll bar, from one picture of the screen.
+    const char* fills[] = {ActiveFill, InactiveFill, "rgb(204,202,202)", "rgb(228,227,227)", "rgb(175,175,240)"};
+    auto blocks = [&](const std::string& png) {
+        std::ostringstream out;
+        for (const char* fill : fills)
+            out << ColourIn(window, fill, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100}, png) << " ";
+        return out.str();
+    };
+    auto knob = [&](const std::string& png) { return ColourIn(window, "rgb(140,140,140)", scrollBar, png); };
+    ASSERT_FALSE(knob(ScreenNow()).Empty()) << "no knob on the zoom view's scroll bar";
+
+    // Below the text block in the overview, the empty page, where an area for analysis is drawn.
+    const int left = text.X + 5, below = text.Bottom() + 12;
+    const struct {
+        const char* selection;
+        std::function<void()> choose;
+        bool table;
+    } cases[] = {
+        {"none", [&] { Click(window, text.X + text.Width / 2, below + 90); }, false},
+        {"one text block", [&] { Click(window, text.X + text.Width / 2, text.Y + text.Height / 2); }, false},
+        {"two blocks",
+         [&] {
+             PressAndMove(window, left, below, left + 60, below + 25);
+             Xdo({"mouseup", "1"});
+             ASSERT_FALSE(WaitForColour(window, "rgb(204,202,202)", [](const CBox& box) { return !box.Empty(); }).Empty())
+                 << "no area drawn";
+             Xdo({"keydown", "ctrl"});
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+             Xdo({"keyup", "ctrl"});
+             ASSERT_FALSE(WaitForActiveBlock(window).Empty());
+         },
+         false},
+        {"one table",
+         [&] {
+             // The text block, chosen alone, made a table.
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+             ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Areas", "Table Area"}));
+             ASSERT_FALSE(WaitForColour(window, "rgb(175,175,240)", [](const CBox& box) { return !box.Empty(); }).Empty())
+                 << "the block does not become a table";
+             // The menu took the keyboard: the overview has it again.
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection);
+        c.choose();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Tab takes the keyboard from the overview to the zoom view, Home takes it to the page's
+        // top (a click in the overview took it to the place clicked).
+        Xdo({"key", "Tab"});
+        Xdo({"key", "Home"});
+        std::string png;
+        EXPECT_TRUE(Within(20, [&] { return knob(png = ScreenNow()).Y <= pane.Y + 2; })) << "Home does not go to the page's top";
+        const std::string before = blocks(png);
+        for (const auto& [key, back] : {std::pair{"Down", "Up"}, std::pair{"shift+Down", "shift+Up"}}) {
+            SCOPED_TRACE(key);
+            const CBox from = knob(png);
+            Xdo({"key", key});
+            CBox down;
+            if (c.table) {
+                // The keys went to the table's cells, which the zoom view brings into view.
+                EXPECT_TRUE(Within(20, [&] { return !ColourInZoomView(window, "rgb(68,68,203)").Empty(); }))
+                    << "the zoom view does not show the table";
+                EXPECT_NEAR((down = knob(ScreenNow())).Y, from.Y, 2) << "the view scrolled away from the table";
+            } else {
+                EXPECT_TRUE(Within(20, [&] { return (down = knob(ScreenNow())).Y > from.Y + 20; }))
+                    << "the view does not scroll: the knob is at " << down << ", was " << from;
+            }
+            EXPECT_EQ(blocks(png = ScreenNow()), before) << "a block moved";
+            Xdo({"key", back});
+            if (!c.table) {
+                CBox up;
+                EXPECT_TRUE(Within(20, [&] { return (up = knob(ScreenNow())).Y < down.Y - 20; }))
+                    << "the view does not scroll back: the knob is at " << up << ", was " << down;
+            }
+            EXPECT_EQ(blocks(png = ScreenNow()), before) << "a block moved";
+        }
+        Screenshot(std::string("arrows-") + c.selection);
+    }
     process.Signal(SIGTERM);
     process.Wait(60);
 }
