@@ -113,6 +113,12 @@ void NSView::noteFocusRingMaskChanged()
         setNeedsDisplayInRect(shown);
 }
 
+void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect)
+{
+    if (!NSIsEmptyRect(rect))
+        setNeedsDisplayInRect(CGRectInset(rect, -RingWidth, -RingWidth));
+}
+
 namespace {
 
 // The views below the view that accept first responder, in reading order: siblings from top to

@@ -9,6 +9,7 @@
 
 NS_IMPLEMENT_CLASS(NSCell, NSObject)
 NS_IMPLEMENT_CLASS(NSButtonCell, NSCell)
+NS_IMPLEMENT_CLASS(NSTextFieldCell, NSCell)
 NS_IMPLEMENT_CLASS(NSMatrix, NSControl)
 
 namespace {
@@ -68,6 +69,40 @@ void NSCell::drawWithFrame(NSRect frame, NSView* view)
         return;
     CGTextAttributes attributes{cellFont ? cellFont : DefaultFont(), 0, 0, 0, 1};
     CGContextDrawTextInRect(g->graphicsPort(), cellTitle->UTF8String(), frame, &attributes, g->isFlipped());
+}
+
+namespace {
+constexpr CGFloat TextCellMargin = 2;
+}  // namespace
+
+NSSize NSTextFieldCell::cellSizeForBounds(NSRect bounds) const
+{
+    CGTextAttributes attributes{cellFont ? cellFont : DefaultFont(), 0, 0, 0, 1};
+    const CGSize t = CGTextGetSize(cellTitle ? cellTitle->UTF8String() : "", &attributes);
+    return NSMakeSize(std::min(bounds.size.width, t.width + 2 * TextCellMargin),
+                      std::min(bounds.size.height, t.height + 2 * TextCellMargin));
+}
+
+void NSTextFieldCell::drawInteriorWithFrame(NSRect frame, NSView*)
+{
+    NSGraphicsContext* g = NSGraphicsContext::currentContext();
+    if (!g || !cellTitle || frame.size.width <= 2 * TextCellMargin || frame.size.height <= 2 * TextCellMargin)
+        return;
+    CGTextAttributes attributes{cellFont ? cellFont : DefaultFont(), 0, 0, 0, 1};
+    if (color) {
+        attributes.red = color->redComponent();
+        attributes.green = color->greenComponent();
+        attributes.blue = color->blueComponent();
+        attributes.alpha = color->alphaComponent();
+    }
+    CGContextRef port = g->graphicsPort();
+    CGContextSaveGState(port);
+    CGContextClipToRect(port, frame);
+    // One line: the text is not wrapped at the frame's width.
+    const NSRect inside = CGRectInset(frame, TextCellMargin, TextCellMargin);
+    CGContextDrawTextInRect(port, cellTitle->UTF8String(), NSMakeRect(inside.origin.x, inside.origin.y, 1e6, inside.size.height),
+                            &attributes, g->isFlipped());
+    CGContextRestoreGState(port);
 }
 
 NSSize NSButtonCell::cellSize() const

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,16 +130,34 @@ protected:
     // The fill colours of a text block in the page image pane, active and not.
     static constexpr const char* ActiveFill = "rgb(153,217,157)";
     static constexpr const char* InactiveFill = "rgb(217,236,217)";
+    // The outline of an active text block (the zoom view draws no fill).
+    static constexpr const char* ActiveOutline = "rgb(62,157,62)";
 
     // Where the page image pane (the window's upper middle pane) shows the colour now; empty when
     // it shows it in fewer than a hundred pixels.
     CBox ColourInPageImage(const std::string& window, const char* colour)
     {
         const CFrame frame = Frame(window);
-        const std::string png = root.Path() + "/pane.png";
-        ToolOutput({"import", "-window", "root", png}, scratch);
-        const int left = frame.Width * 17 / 100, top = 60;
-        const std::string area = std::to_string(frame.Width * 46 / 100) + "x" + std::to_string(frame.Height * 25 / 100) + "+" +
+        return ColourIn(window, colour, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100});
+    }
+    // The same in the zoom view below it, without its scroll bars.
+    CBox ColourInZoomView(const std::string& window, const char* colour)
+    {
+        const CFrame frame = Frame(window);
+        return ColourIn(window, colour, ZoomPane(frame));
+    }
+    static CBox ZoomPane(const CFrame& frame)
+    {
+        return CBox{frame.Width * 17 / 100, 60 + frame.Height * 25 / 100 + 40, frame.Width * 44 / 100, frame.Height * 44 / 100};
+    }
+    // Where the area of the window (pixels from its top left corner) shows the colour now.
+    // (in the picture of the screen given, or in a new one)
+    CBox ColourIn(const std::string& window, const char* colour, const CBox& part, const std::string& picture = "")
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = picture.empty() ? ScreenNow() : picture;
+        const int left = part.X, top = part.Y;
+        const std::string area = std::to_string(part.Width) + "x" + std::to_string(part.Height) + "+" +
                                  std::to_string(frame.X + left) + "+" + std::to_string(frame.Y + top);
         const std::string found = ToolOutput({"convert", png, "-crop", area, "+repage", "-fuzz", "2%", "-fill", "black", "+opaque",
                                               colour, "-fill", "white", "-opaque", colour, "-format", "%[fx:round(mean*w*h)] %@", "info:"},
@@ -149,6 +169,13 @@ protected:
         box.X += left;
         box.Y += top;
         return box;
+    }
+
+    std::string ScreenNow()
+    {
+        const std::string png = root.Path() + "/pane.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        return png;
     }
 
     // Waits until the pane shows the colour where the condition wants it; answers where it is then.
@@ -201,7 +228,7 @@ protected:
 };
 
 // Over the active block the pointer shows the current tool's cursors, as the server shows them: the
-// resize cursors on the border and at the corner, the tool's own inside.
+// resize cursors on the border and at the corner, inside the one that offers to move it.
 TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
 {
     CPelmarkProcess process({}, home.Path());
@@ -218,7 +245,7 @@ TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
     } places[] = {{"left border", left, middleY, "IDC_PU_WECURSOR"},
                   {"top border", middleX, top, "IDC_PU_NSCURSOR"},
                   {"top left corner", left, top, "IDC_PU_NWSECURSOR"},
-                  {"inside", middleX, middleY, "IDC_PU_BLOCKREADCURSOR"}};
+                  {"inside", middleX, middleY, "IDC_PU_MOVEMODECURSOR"}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.where);
         MoveTo(window, place.x, place.y);
@@ -231,8 +258,9 @@ TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
     process.Wait(60);
 }
 
-// The active block moves when dragged with Ctrl held and with the arrow keys (Shift: ten pixels).
-TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragAndByTheArrowKeys)
+// The active block moves when dragged with Ctrl held, and when dragged from inside it in the zoom
+// view; Delete there deletes it, and Ctrl+Z brings it back where it was before each step.
+TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragInBothViewsAndDeleteDeletesItInTheZoomView)
 {
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process);
@@ -249,13 +277,38 @@ TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragAndByTheArrowKeys)
     EXPECT_EQ(dragged.Width, before.Width);
     Screenshot("dragged");
 
-    for (const char* key : {"shift+Left", "shift+Down", "shift+Down", "Up"})
-        Xdo({"key", key});
-    const CBox moved = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.Y > dragged.Y + 15; });
-    EXPECT_NEAR(moved.X, dragged.X - 10, 2) << dragged << " became " << moved;
-    EXPECT_NEAR(moved.Y, dragged.Y + 19, 2) << dragged << " became " << moved;
-    EXPECT_EQ(moved.Height, dragged.Height);
-    Screenshot("moved");
+    // In the zoom view the selected block shows its outline; a plain drag from inside it moves it.
+    CBox zoomed;
+    ASSERT_TRUE(Within(20, [&] { return !(zoomed = ColourInZoomView(window, ActiveOutline)).Empty(); }))
+        << "the zoom view does not show the selected block";
+    const int zx = zoomed.X + zoomed.Width / 2, zy = zoomed.Y + zoomed.Height / 2;
+    PressAndMove(window, zx, zy, zx + 60, zy + 45);
+    Xdo({"mouseup", "1"});
+    const CBox moved = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.X > dragged.X + 5 && box.Y > dragged.Y + 5; });
+    EXPECT_GT(moved.X, dragged.X + 5) << dragged << " became " << moved;
+    EXPECT_GT(moved.Y, dragged.Y + 5) << dragged << " became " << moved;
+    EXPECT_NEAR(moved.Width, dragged.Width, 1);
+    EXPECT_NEAR(moved.Height, dragged.Height, 1);
+    Screenshot("dragged-in-zoom-view");
+
+    // Delete with the keyboard in the zoom view (the press gave it the focus).
+    Xdo({"key", "Delete"});
+    EXPECT_TRUE(WaitForColour(window, ActiveFill, [](const CBox& box) { return box.Empty(); }).Empty()) << "the block stays";
+    EXPECT_TRUE(ColourInPageImage(window, InactiveFill).Empty()) << "the block stays";
+    Screenshot("deleted-in-zoom-view");
+    const struct {
+        const char* step;
+        CBox at;
+    } undone[] = {{"the deletion", moved}, {"the drag in the zoom view", dragged}, {"the drag in the overview", before}};
+    for (const auto& step : undone) {
+        SCOPED_TRACE(step.step);
+        Xdo({"key", "ctrl+z"});
+        const CBox back = WaitForColour(window, ActiveFill, [&](const CBox& box) {
+            return std::abs(box.X - step.at.X) <= 1 && std::abs(box.Y - step.at.Y) <= 1 && !box.Empty();
+        });
+        EXPECT_NEAR(back.X, step.at.X, 1) << back;
+        EXPECT_NEAR(back.Y, step.at.Y, 1) << back;
+    }
     process.Signal(SIGTERM);
     process.Wait(60);
 }
@@ -312,6 +365,105 @@ TEST_F(PelmarkBlockTools, ShiftPressedWhileDrawingAddsToTheBlock)
     EXPECT_EQ(grown.Y, block.Y);
     EXPECT_EQ(grown.X, block.X);
     Screenshot("added");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+
+// The arrow keys in the zoom view, for each selection: with one table active they go to its cells
+// (the view shows the table); otherwise the view scrolls, with Shift too, and no block moves.
+TEST_F(PelmarkBlockTools, TheArrowKeysInTheZoomViewScrollItUnlessOneTableIsActive)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox text = ActivateTheBlock(window);
+    ASSERT_FALSE(text.Empty());
+    const CFrame frame = Frame(window);
+    const CBox pane = ZoomPane(frame);
+    const CBox scrollBar{pane.X + pane.Width + 5, pane.Y - 10, 30, pane.Height + 20};
+    // The block fills in the overview (text, area for analysis, table; active and not): where each
+    // shows, and the knob of the zoom view's scroll bar, from one picture of the screen.
+    const char* fills[] = {ActiveFill, InactiveFill, "rgb(204,202,202)", "rgb(228,227,227)", "rgb(175,175,240)"};
+    auto blocks = [&](const std::string& png) {
+        std::ostringstream out;
+        for (const char* fill : fills)
+            out << ColourIn(window, fill, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100}, png) << " ";
+        return out.str();
+    };
+    auto knob = [&](const std::string& png) { return ColourIn(window, "rgb(140,140,140)", scrollBar, png); };
+    ASSERT_FALSE(knob(ScreenNow()).Empty()) << "no knob on the zoom view's scroll bar";
+
+    // Below the text block in the overview, the empty page, where an area for analysis is drawn.
+    const int left = text.X + 5, below = text.Bottom() + 12;
+    const struct {
+        const char* selection;
+        std::function<void()> choose;
+        bool table;
+    } cases[] = {
+        {"none", [&] { Click(window, text.X + text.Width / 2, below + 90); }, false},
+        {"one text block", [&] { Click(window, text.X + text.Width / 2, text.Y + text.Height / 2); }, false},
+        {"two blocks",
+         [&] {
+             PressAndMove(window, left, below, left + 60, below + 25);
+             Xdo({"mouseup", "1"});
+             ASSERT_FALSE(WaitForColour(window, "rgb(204,202,202)", [](const CBox& box) { return !box.Empty(); }).Empty())
+                 << "no area drawn";
+             Xdo({"keydown", "ctrl"});
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+             Xdo({"keyup", "ctrl"});
+             ASSERT_FALSE(WaitForActiveBlock(window).Empty());
+         },
+         false},
+        {"one table",
+         [&] {
+             // The text block, chosen alone, made a table.
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+             ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Areas", "Table Area"}));
+             ASSERT_FALSE(WaitForColour(window, "rgb(175,175,240)", [](const CBox& box) { return !box.Empty(); }).Empty())
+                 << "the block does not become a table";
+             // The menu took the keyboard: the overview has it again.
+             Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection);
+        c.choose();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Tab takes the keyboard from the overview to the zoom view, Home takes it to the page's
+        // top (a click in the overview took it to the place clicked).
+        Xdo({"key", "Tab"});
+        Xdo({"key", "Home"});
+        std::string png;
+        EXPECT_TRUE(Within(20, [&] { return knob(png = ScreenNow()).Y <= pane.Y + 2; })) << "Home does not go to the page's top";
+        const std::string before = blocks(png);
+        for (const auto& [key, back] : {std::pair{"Down", "Up"}, std::pair{"shift+Down", "shift+Up"}}) {
+            SCOPED_TRACE(key);
+            const CBox from = knob(png);
+            Xdo({"key", key});
+            CBox down;
+            if (c.table) {
+                // The keys went to the table's cells, which the zoom view brings into view.
+                EXPECT_TRUE(Within(20, [&] { return !ColourInZoomView(window, "rgb(68,68,203)").Empty(); }))
+                    << "the zoom view does not show the table";
+                EXPECT_NEAR((down = knob(ScreenNow())).Y, from.Y, 2) << "the view scrolled away from the table";
+            } else {
+                EXPECT_TRUE(Within(20, [&] { return (down = knob(ScreenNow())).Y > from.Y + 20; }))
+                    << "the view does not scroll: the knob is at " << down << ", was " << from;
+            }
+            EXPECT_EQ(blocks(png = ScreenNow()), before) << "a block moved";
+            Xdo({"key", back});
+            if (!c.table) {
+                CBox up;
+                EXPECT_TRUE(Within(20, [&] { return (up = knob(ScreenNow())).Y < down.Y - 20; }))
+                    << "the view does not scroll back: the knob is at " << up << ", was " << down;
+            }
+            EXPECT_EQ(blocks(png = ScreenNow()), before) << "a block moved";
+        }
+        Screenshot(std::string("arrows-") + c.selection);
+    }
     process.Signal(SIGTERM);
     process.Wait(60);
 }

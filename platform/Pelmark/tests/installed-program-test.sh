@@ -3,7 +3,7 @@
 # program, its desktop entry and its icon where the desktop looks, and the session bus's service
 # file that starts it; the installed program, started
 # through the link the shell finds, reads a page on its own (its modules and resources came along)
-# and the test programs did not come along.
+# and the test programs did not come along; the help book came with it.
 #   installed-program-test.sh BUILD_DIR DESKTOP_FILE PAGE_IMAGE
 set -euo pipefail
 build=$1 desktop=$2 page=$3
@@ -34,6 +34,17 @@ desktop-file-validate "$prefix/share/applications/com.zarvo.Pelmark.desktop" || 
 icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/com.zarvo.Pelmark.desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the entry's icon $icon is not in hicolor"
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" || fail "the icon is no well-formed SVG"
+# The help book beside the program's resources: every page its contents name, the languages page
+# with the anchor the languages pane's help opens.
+help=$prefix/lib/pelmark/Resources/Help/PelmarkHelp
+[ -f "$help/index.html" ] || fail "the help book was not installed"
+for named in $(grep -o 'href="[^"#]*' "$help/index.html" | cut -d'"' -f2) help.css; do
+  [ -f "$help/$named" ] || fail "the help page $named was not installed"
+done
+for named in open scan read correct languages export; do
+  grep -q "href=\"$named.html" "$help/index.html" || fail "the help's contents do not name $named.html"
+done
+grep -q 'id="DocumentLanguages"' "$help/languages.html" || fail "the languages help page has no anchor DocumentLanguages"
 left=$(find "$prefix" \( -name '*Tests' -o -name '*Benchmark' -o -name '*Probe' -o -name 'libTestModule*' \) | head -3)
 [ -z "$left" ] || fail "test programs were installed: $left"
 

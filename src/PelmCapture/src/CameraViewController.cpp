@@ -26,6 +26,7 @@
 
 NS_IMPLEMENT_CLASS(CImageBrowserView, IKImageBrowserView)
 NS_IMPLEMENT_CLASS(CImportTableView, NSTableView)
+NS_IMPLEMENT_CLASS(CTextFieldCell, NSTextFieldCell)
 NS_IMPLEMENT_CLASS(CCameraImageItem, NSObject)
 NS_IMPLEMENT_CLASS(CZoomValueToTableViewRowHeightTransformer, NSValueTransformer)
 NS_IMPLEMENT_CLASS(CCameraViewController, CDeviceViewController)
@@ -137,17 +138,17 @@ public:
             const NSRect box = NSMakeRect(4 + (edge - w * scale) / 2, 2 + (edge - h * scale) / 2, w * scale, h * scale);
             CGContextDrawImage(c, box, preview);
         }
-        const NSString* name = item->imageTitle();
-        if (name) {
+        if (const NSString* name = item->imageTitle()) {
+            nameCell->setStringValue(name);
             const double grey = isSelected() ? 1.0 : 0.0;
-            CGTextAttributes attributes{nullptr, grey, grey, grey, 1.0};
-            CGContextDrawTextInRect(c, name->UTF8String(), NSMakeRect(edge + 12, b.size.height / 2 - 8, b.size.width - edge - 16, 16),
-                                    &attributes, g->isFlipped());
+            nameCell->setTextColor(NSColor::colorWithSRGBRed(grey, grey, grey, 1));
+            nameCell->drawWithFrame(NSMakeRect(edge + 10, 0, std::max<CGFloat>(b.size.width - edge - 14, 0), b.size.height), this);
         }
     }
 
 private:
     NSRef<CCameraImageItem> item;
+    NSRef<CTextFieldCell> nameCell = NSMake<CTextFieldCell>();
 };
 
 NSUserDefaultsController* SharedDefaults() { return NSUserDefaultsController::sharedUserDefaultsController(); }
@@ -160,6 +161,17 @@ NSUserDefaultsController* SharedDefaults() { return NSUserDefaultsController::sh
 }();
 
 }  // namespace
+
+// --- the text cell ---
+
+void CTextFieldCell::drawInteriorWithFrame(NSRect frame, NSView* view)
+{
+    const NSSize size = cellSizeForBounds(frame);
+    NSRect centred = frame;
+    centred.origin.y += (frame.size.height - size.height) / 2;
+    centred.size.height = size.height;
+    NSTextFieldCell::drawInteriorWithFrame(NSIntersectionRect(centred, frame), view);
+}
 
 // --- browser ---
 

@@ -414,3 +414,57 @@ TEST_F(CameraPane, TheCaptureWindowImportsFromALibgphoto2Camera)
     RunRealUntil([] { return false; }, 0.3);
     fs::remove_all(card);
 }
+
+// The text cell draws its line in the middle of its frame's height, where the plain text cell
+// draws it at the top; a frame lower than the line cuts it off at the frame.
+TEST(CameraPaneParts, TheTextCellCentresItsLineVertically)
+{
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    // The rows (from the top) that hold ink in a frame of the height drawn at the top of a white
+    // picture 200 high; the middle of the ink and its extent.
+    auto inkOf = [&](NSTextFieldCell* cell, double height, int& first, int& last) {
+        CGContextRef port = CGBitmapContextCreate(nullptr, 300, 200, 8, 0, rgb, kCGImageAlphaNoneSkipFirst);
+        CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+        CGContextFillRect(port, CGRectMake(0, 0, 300, 200));
+        // A flipped view's context, as the table's rows have: y runs down from the top.
+        CGContextTranslateCTM(port, 0, 200);
+        CGContextScaleCTM(port, 1, -1);
+        {
+            NSRef<NSGraphicsContext> g = NSGraphicsContext::graphicsContextWithGraphicsPort(port, true);
+            NSGraphicsContext::setCurrentContext(g);
+            cell->drawWithFrame(NSMakeRect(10, 0, 280, height), nullptr);
+            NSGraphicsContext::setCurrentContext(nullptr);
+        }
+        CGContextFlush(port);
+        first = -1, last = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (CGBitmapContextGetPixel(port, x, y).red < 128) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        CGContextRelease(port);
+    };
+    NSRef<CTextFieldCell> centred = NSMake<CTextFieldCell>();
+    NSRef<NSTextFieldCell> plain = NSMake<NSTextFieldCell>();
+    for (NSTextFieldCell* cell : {static_cast<NSTextFieldCell*>(centred.get()), plain.get()})
+        cell->setStringValue(NSStr("IMG_0042.JPG"));
+    int first = 0, last = 0;
+    inkOf(plain, 100, first, last);
+    ASSERT_GE(first, 0) << "no text drawn";
+    const int line = last - first;
+    EXPECT_LT(first, 10) << "the plain cell draws at the top";
+    for (const double height : {40.0, 100.0, 180.0}) {
+        SCOPED_TRACE(height);
+        inkOf(centred, height, first, last);
+        ASSERT_GE(first, 0) << "no text drawn";
+        EXPECT_NEAR((first + last) / 2.0, height / 2, 4);
+        EXPECT_EQ(last - first, line) << "the whole line, no more";
+    }
+    // Lower than its line the frame shows part of it only, and nothing outside.
+    inkOf(centred, 8, first, last);
+    EXPECT_LT(last, 8);
+    CGColorSpaceRelease(rgb);
+}

@@ -648,9 +648,20 @@ TEST_F(BoxImageViewTest, TheTextToolDrawsBlocksOfAtLeastSevenPixels)
     // Inside a text block no text block may be drawn: the press selected A, and so it stays.
     view[0]->SetSelection(B, nullptr);
     Drag(0, CPoint(40, 30), CPoint(80, 70));
-    EXPECT_EQ(view[0]->Tools().CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_BLOCKTEXTCURSOR"));
     EXPECT_EQ(view[0]->Presentations().Size(), before);
     EXPECT_EQ(Active(0), "A");
+    // Over the selected block the tool offers to move it, and a drag there moves it as one undo
+    // step; the next drag from outside the selected blocks draws again.
+    EXPECT_EQ(view[0]->Tools().CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"));
+    const CRect at = Outer(A);
+    Drag(0, CPoint(60, 50), CPoint(90, 70));
+    EXPECT_EQ(Outer(A), CRect(at.left + 30, at.top + 20, at.right + 30, at.bottom + 20));
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    EXPECT_EQ(Active(0), "A");
+    undo->Undo();
+    EXPECT_EQ(Outer(A), at);
+    Drag(0, CPoint(330, 100), CPoint(350, 120));
+    EXPECT_EQ(view[0]->Presentations().Size(), before + 1);
 }
 
 TEST_F(BoxImageViewTest, CombineModesKeysAndNesting)
@@ -712,37 +723,42 @@ TEST_F(BoxImageViewTest, ShiftPressedDuringADrawingMakesItAnAddition)
     WEMU::SetCurrentFlags(0);
 }
 
-// The arrow keys move the active block a screen pixel (with Shift ten) each, one undo step a key;
-// the block stays inside the image.
-TEST_F(BoxImageViewTest, ArrowKeysMoveTheActiveBlocksInsideTheImage)
+// Without one active table the arrow keys go to the base view, with Shift too: it scrolls, and
+// no block moves, whichever blocks are active.
+TEST_F(BoxImageViewTest, ArrowKeysScrollTheViewAndLeaveTheBlocksWhereTheyAre)
 {
     Attach(0);
     Tools(0x10);
-    Click(0, CPoint(60, 50));
-    ASSERT_EQ(Active(0), "A");
-    PObj::CPoint from(0, 0), to(100, 100);
-    view[0]->ClientToImage(from);
-    view[0]->ClientToImage(to);
-    const int step = std::max(1, static_cast<int>((to.x - from.x) / 100));
+    ASSERT_TRUE(window->makeFirstResponder(view[0]->GetNSView()));
+    const IBlock* all[] = {A, B, F, C, D, T, H};
+    std::vector<CRect> before;
+    for (const IBlock* b : all)
+        before.push_back(Outer(b));
     const struct {
+        std::vector<const IBlock*> active;
         unsigned short code;  // Mac key codes: 123 left, 124 right, 125 down, 126 up
         NSUInteger flags;
-        int dx, dy;
-    } keys[] = {{124, 0, step, 0}, {123, 0, -step, 0}, {125, 0, 0, step}, {126, 0, 0, -step}, {124, NSShiftKeyMask, 10 * step, 0}};
-    for (const auto& key : keys) {
-        SCOPED_TRACE(key.code);
-        const CRect before = Outer(A);
-        Key(NSKeyDown, key.code, false, key.flags);
-        Key(NSKeyUp, key.code, false, key.flags);
-        EXPECT_EQ(Outer(A), CRect(before.left + key.dx, before.top + key.dy, before.right + key.dx, before.bottom + key.dy));
-        undo->Undo();
-        EXPECT_EQ(Outer(A), before) << "one undo step a key";
+        int dx, dy;  // the sign of the scroll
+    } cases[] = {{{A}, 124, 0, 1, 0},           {{A}, 125, NSShiftKeyMask, 0, 1}, {{A, D}, 123, 0, -1, 0},
+                 {{A, D}, 126, NSShiftKeyMask, 0, -1}, {{}, 125, 0, 0, 1},           {{}, 123, NSShiftKeyMask, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.active.size() << " active, key " << c.code << (c.flags ? " with Shift" : ""));
+        for (const IBlock* b : all)
+            sync->SetActiveBlock(b, false);
+        for (const IBlock* b : c.active)
+            sync->SetActiveBlock(b, true);
+        view[0]->ZoomRect(CRect(150, 110, 250, 185));
+        const CRect shown = view[0]->GetVisibleImageRect();
+        Key(NSKeyDown, c.code, false, c.flags);
+        Key(NSKeyUp, c.code, false, c.flags);
+        const CRect now = view[0]->GetVisibleImageRect();
+        // (a pixel either way is the rounding of the conversions)
+        const auto way = [](int from, int to) { return to < from - 1 ? -1 : to > from + 1 ? 1 : 0; };
+        EXPECT_EQ(way(shown.left, now.left), c.dx) << "scrolled from " << shown.left << " to " << now.left;
+        EXPECT_EQ(way(shown.top, now.top), c.dy) << "scrolled from " << shown.top << " to " << now.top;
+        for (size_t k = 0; k < std::size(all); k++)
+            EXPECT_EQ(Outer(all[k]), before[k]) << Name(all[k]) << " moved";
     }
-    // At the image's left edge the block stops.
-    for (int i = 0; i < 40; i++)
-        Key(NSKeyDown, 123, false, NSShiftKeyMask);
-    EXPECT_EQ(Outer(A).left, view[0]->GetImageRect().left);
-    EXPECT_EQ(Outer(A).Width(), 100);
     WEMU::SetCurrentFlags(0);
 }
 

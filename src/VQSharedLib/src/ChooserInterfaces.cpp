@@ -115,12 +115,19 @@ struct Registration {
             auto view = NSMake<NSView>(NSMakeRect(0, 0, 420, 360));
             view->addSubview(Warning(pane, NSMakeRect(0, 0, 420, 36)).get());
             view->addSubview(Outline(pane, NSMakeRect(10, 44, 400, 270)).get());
-            auto tokens = NSMake<CLanguagesTokenField>(NSMakeRect(10, 324, 400, 26));
+            auto tokens = NSMake<CLanguagesTokenField>(NSMakeRect(10, 324, 364, 26));
             view->addSubview(tokens.get());
+            // The context help beside the field.
+            auto help = NSMake<NSButton>(NSMakeRect(380, 324, 30, 26));
+            help->setTitle(NSStr("?"));
+            help->setToolTip(NSStr("Help"));
+            view->addSubview(help.get());
             if (pane) {
                 pane->tokenField = tokens.get();
                 tokens->setTarget(pane);
                 tokens->setAction("selectLanguages:");
+                help->setTarget(pane);
+                help->setAction("showContextHelp:");
                 pane->setView(view.get());
             }
         });

@@ -7,6 +7,7 @@
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSFont.h"
+#include "Cocoa/NSHelpManager.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSStringDrawing.h"
 #include "Cocoa/NSUserDefaults.h"
@@ -570,7 +571,13 @@ NSRef<NSObject> CLanguagesPreferencesViewController::valueForKey(const NSString*
 bool CLanguagesPreferencesViewController::answersSelector(SEL selector) const
 {
     return sel_isEqual(selector, "languageSelectionChanged:") || sel_isEqual(selector, "selectLanguages:") ||
-           sel_isEqual(selector, "clearSelectedLanguages:") || CVQViewController::answersSelector(selector);
+           sel_isEqual(selector, "clearSelectedLanguages:") || sel_isEqual(selector, "showContextHelp:") ||
+           CVQViewController::answersSelector(selector);
+}
+
+void CLanguagesPreferencesViewController::showContextHelp(NSObject*)
+{
+    NSHelpManager::sharedHelpManager()->openHelpAnchor(NSStr("DocumentLanguages"), helpBookName);
 }
 
 NSRef<NSObject> CLanguagesPreferencesViewController::answerSelector(SEL selector, NSObject* argument)
@@ -581,6 +588,8 @@ NSRef<NSObject> CLanguagesPreferencesViewController::answerSelector(SEL selector
         selectLanguages(argument);
     else if (sel_isEqual(selector, "clearSelectedLanguages:"))
         clearSelectedLanguages(argument);
+    else if (sel_isEqual(selector, "showContextHelp:"))
+        showContextHelp(argument);
     else
         return CVQViewController::answerSelector(selector, argument);
     return nullptr;

@@ -2,11 +2,20 @@
 // settings they are bound to.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <thread>
+#include <unistd.h>
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSGeometryStrings.h"
+#include "Cocoa/NSHelpManager.h"
+#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
@@ -434,4 +443,80 @@ TEST(LanguageChoosers, ThePopoverGrowsDownwardsForTheWarningAndAppliesRecentSets
     EXPECT_LT(chooser->tokenField->caretLocation(), chooser->tokenField->stringValue()->length());
     popover->window()->makeFirstResponder(chooser->tokenField);
     EXPECT_EQ(chooser->tokenField->caretLocation(), chooser->tokenField->stringValue()->length());
+}
+
+// The pane's help button opens the program's help book at the languages page: the desktop's
+// opener (a stand-in first on PATH, which records its arguments) gets the page's file URL with the
+// anchor "DocumentLanguages", and that page carries the anchor.
+TEST(LanguageChoosers, TheContextHelpOpensTheLanguagesPageOfTheHelpBook)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("help-opener-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path record = folder / "opened.txt";
+    {
+        std::ofstream opener(folder / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (folder / "opening").string() << "\"\nmv \""
+               << (folder / "opening").string() << "\" \"" << record.string() << "\"\n";
+    }
+    std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+
+    auto settings = NSMake<Settings>();
+    settings->values["preferencesRecognitionLanguages"] = NSStr("English");
+    auto pane = MakeChooser(settings.get());
+    NSButton* help = nullptr;
+    for (const NSRef<NSView>& view : pane->view()->subviews())
+        if (auto* button = dynamic_cast<NSButton*>(view.get()); button && sel_isEqual(button->action(), "showContextHelp:"))
+            help = button;
+    ASSERT_NE(help, nullptr) << "the pane has no help button";
+    EXPECT_EQ(help->target(), pane.get());
+    help->performClick(nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream in(record);
+    std::vector<std::string> arguments;
+    for (std::string line; std::getline(in, line);)
+        arguments.push_back(line);
+    const std::string page = NSBundle::mainBundle()->resourcePath()->utf8() + "/Help/PelmarkHelp/languages.html";
+    EXPECT_EQ(arguments, (std::vector<std::string>{NSURL::fileURLWithPath(NSStr(page))->absoluteString()->utf8() + "#DocumentLanguages"}));
+    std::ifstream shown(page);
+    const std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("id=\"DocumentLanguages\""), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// Which page of a book an anchor opens; names that could leave the book or change the URL open none.
+TEST(LanguageChoosers, HelpAnchorsAndBooks)
+{
+    const std::string book = NSBundle::mainBundle()->resourcePath()->utf8() + "/Help/PelmarkHelp/";
+    const struct {
+        const char* anchor;
+        const char* book;
+        std::string page;  // empty: none
+    } cases[] = {
+        {"DocumentLanguages", "PelmarkHelp", "languages.html#DocumentLanguages"},
+        {"", "PelmarkHelp", "index.html"},
+        {"CorrectAreas", "PelmarkHelp", "correct.html#CorrectAreas"},
+        {"NoSuchAnchor", "PelmarkHelp", ""},
+        {"DocumentLanguages", "NoSuchBook", ""},
+        {"DocumentLanguages", "../Help/PelmarkHelp", ""},
+        {"DocumentLanguages\" onload=\"x", "PelmarkHelp", ""},
+        {"a b", "PelmarkHelp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.anchor) + " in " + c.book);
+        NSRef<NSURL> url = NSHelpManager::sharedHelpManager()->URLForAnchor(NSStr(c.anchor), NSStr(c.book));
+        if (c.page.empty()) {
+            EXPECT_EQ(url, nullptr);
+            continue;
+        }
+        ASSERT_NE(url, nullptr);
+        const std::string file = c.page.substr(0, c.page.find('#'));
+        const std::string fragment = c.page.find('#') == std::string::npos ? "" : c.page.substr(c.page.find('#'));
+        EXPECT_EQ(url->absoluteString()->utf8(), NSURL::fileURLWithPath(NSStr(book + file))->absoluteString()->utf8() + fragment);
+    }
+    EXPECT_FALSE(NSHelpManager::sharedHelpManager()->openHelpAnchor(NSStr("NoSuchAnchor"), NSStr("PelmarkHelp")));
 }

@@ -8,12 +8,16 @@
 //   KitGallery --select I,J,...   selects the items first (for renders of a state)
 //   KitGallery --order I,J,...    shows the items in that order first
 //   KitGallery --scroll Y         scrolls the list Y points down first
+//   KitGallery --pages            also shows a second window whose tabbed window controller swaps
+//                                 its two pages at Return in any of its fields
 //
 // Every scroll of the list is told as "scrolled to Y" (the top of the part shown).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "Cocoa/NSApplication.h"
@@ -24,6 +28,7 @@
 #include "Cocoa/NSUserDefaults.h"
 #include "CoreGraphics/CGText.h"
 #include "VQUIKit/VQAccordion.h"
+#include "VQUIKit/VQControllers.h"
 #include "VQUIKit/VQListView.h"
 #include "VQUIKit/VQPanels.h"
 #include "VQUIKit/VQSplitView.h"
@@ -115,22 +120,58 @@ public:
     bool canCollapseSubview(NSSplitView*, NSView*) override { return true; }
 };
 
+// A field of the pages: a white box that takes the keyboard (the window draws its focus ring) and
+// answers Return.
+class CGalleryField : public CVQView {
+public:
+    explicit CGalleryField(NSRect frame) : CVQView(frame)
+    {
+        vqAppearance()->setHandleMainWindow(false);
+        vqAppearance()->setBackgroundColor(NSColorWithCalibratedWhite(1, 1));
+    }
+    bool acceptsFirstResponder() const override { return true; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
+    void keyDown(NSEvent* event) override
+    {
+        NSString* typed = event ? event->characters() : nullptr;
+        if (onReturn && typed && typed->length() == 1 && (typed->characterAtIndex(0) == '\r' || typed->characterAtIndex(0) == 3)) {
+            onReturn();
+            return;
+        }
+        CVQView::keyDown(event);
+    }
+    std::function<void()> onReturn;
+};
+
+// A page of two fields, one above the other, on a background of the shade.
+NSRef<CVQView> MakePage(NSRect frame, double shade)
+{
+    NSRef<CVQView> page = NSMake<CVQView>(frame);
+    page->vqAppearance()->setHandleMainWindow(false);
+    page->vqAppearance()->setBackgroundColor(NSColorWithCalibratedRGB(shade, shade, 1.0, 1));
+    page->addSubview(NSMake<CGalleryField>(NSMakeRect(40, frame.size.height - 70, 200, 30)));
+    page->addSubview(NSMake<CGalleryField>(NSMakeRect(40, frame.size.height - 130, 200, 30)));
+    return page;
+}
+
 class CGalleryTabs : public CVQTabViewController {
 public:
     NSRef<NSArray> tabIdentifiers() override
     {
         return NSArray::arrayWithObjects({NSStr("first").get(), NSStr("second").get(), NSStr("third").get()});
     }
+    // Each page is made once and kept, as a preferences window keeps its panes.
     NSRef<NSView> viewForTabIdentifier(NSString* identifier) override
     {
         const std::string id = identifier->UTF8String();
-        const double shade = id == "first" ? 0.9 : id == "second" ? 0.75 : 0.6;
-        NSRef<CVQView> v = NSMake<CVQView>(NSMakeRect(0, 0, 10, 10));
-        v->vqAppearance()->setHandleMainWindow(false);
-        v->vqAppearance()->setBackgroundColor(NSColorWithCalibratedRGB(shade, shade, 1.0, 1));
-        NSViewSetIdentifier(v, identifier);
-        return v;
+        NSRef<NSView>& page = pages[id];
+        if (!page) {
+            page = MakePage(NSMakeRect(0, 0, 599, 225), id == "first" ? 0.9 : id == "second" ? 0.75 : 0.6);
+            NSViewSetIdentifier(page, identifier);
+        }
+        return page;
     }
+    std::map<std::string, NSRef<NSView>> pages;
     void tabbarDidSelectItemWithIdentifier(CVQTabBar* bar, NSString* item) override
     {
         Say(std::string("tab ") + item->UTF8String());
@@ -180,6 +221,47 @@ public:
     {
         Say(std::string("accordion collapsed ") + id->UTF8String());
     }
+};
+
+// The second window: a field at its top and below it the container, whose page the tabbed window
+// controller swaps (a, then b, then a again) at Return in any field.
+class CGalleryPages : public CVQTabbedWindowController {
+public:
+    CGalleryPages()
+    {
+        NSRef<NSWindow> w = NSMake<NSWindow>(NSMakeRect(1010, 100, 260, 220), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        w->setTitle(NSStr("KitGallery Pages"));
+        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 260, 220));
+        w->setContentView(content);
+        setWindow(w);
+        top = NSMake<CGalleryField>(NSMakeRect(30, 175, 200, 30));
+        content->addSubview(top);
+        NSRef<NSView> container = NSMake<NSView>(NSMakeRect(0, 0, 260, 160));
+        content->addSubview(container);
+        setTabViewContainer(container);
+        pages = {MakePage(NSMakeRect(0, 0, 260, 160), 0.9), MakePage(NSMakeRect(0, 0, 260, 160), 0.7)};
+        for (CGalleryField* field : fields())
+            field->onReturn = [this] { swap(); };
+        setTabView(pages[0]);
+    }
+    // The top field, then the fields of every page.
+    std::vector<CGalleryField*> fields() const
+    {
+        std::vector<CGalleryField*> all{top.get()};
+        for (const NSRef<CVQView>& page : pages)
+            for (const NSRef<NSView>& sub : page->subviews())
+                all.push_back(static_cast<CGalleryField*>(sub.get()));
+        return all;
+    }
+    void swap()
+    {
+        shown = 1 - shown;
+        setTabView(pages[shown]);
+        Say(std::string("pages ") + (shown == 0 ? "a" : "b") + " shown");
+    }
+    NSRef<CGalleryField> top;
+    std::vector<NSRef<CVQView>> pages;
+    int shown = 0;
 };
 
 NSRef<NSButton> MakeButton(const char* title, NSRect frame, NSObject* target, SEL action, NSInteger tag = 0)
@@ -266,7 +348,14 @@ int PelmMain(int argc, wchar_t** wideArguments)
     std::vector<NSUInteger> select;
     std::vector<NSUInteger> order;
     double scrolled = 0;
+    bool withPages = false;
+    for (int i = 1; i < argc; ++i)
+        withPages = withPages || !std::strcmp(argv[i], "--pages");
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--pages")) {
+            --i;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--render"))
             render = argv[i + 1];
         else if (!std::strcmp(argv[i], "--select"))
@@ -369,10 +458,29 @@ int PelmMain(int argc, wchar_t** wideArguments)
             const NSRect r = m->cellFrameAtRow(0, c);
             at(m->cellAtRow(0, c)->identifier()->UTF8String(), m, NSMakePoint(CGRectGetMidX(r), CGRectGetMidY(r)));
         }
+    if (NSView* page = tabs->currentView()) {
+        const char* names[] = {"field-top", "field-bottom"};
+        for (size_t i = 0; i < 2 && i < page->subviews().size(); ++i)
+            at(names[i], page->subviews()[i], NSMakePoint(100, 15));
+    }
     at("notes", notes, NSMakePoint(150, 15));
     at("divider", split, NSMakePoint(CGRectGetMidX(split->dividerRectAtIndex(0)), 275));
     Say(std::string("tab ") + (tabs->tabbar()->selectedIdentifier() ? tabs->tabbar()->selectedIdentifier()->UTF8String() : "none") +
         " shown");
+    NSRef<CGalleryPages> pages;
+    if (withPages) {
+        pages = NSMake<CGalleryPages>();
+        pages->window()->makeKeyAndOrderFront();
+        // (from the pages window's top left corner)
+        const std::vector<CGalleryField*> fields = pages->fields();
+        const char* names[] = {"pages-top", "pages-1", "pages-2"};
+        for (size_t i = 0; i < 3; ++i) {
+            const NSPoint p = fields[i]->convertPointToView(NSMakePoint(100, 15), nullptr);
+            Say(std::string("at ") + names[i] + " " + std::to_string(static_cast<int>(p.x)) + " " +
+                std::to_string(static_cast<int>(220 - p.y)));
+        }
+        Say("pages a shown");
+    }
     Say("ready");
     if (render) {
         window->display();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "KitTestSupport.h"
 #include "Cocoa/NSKitSupport.h"
@@ -340,6 +342,67 @@ TEST_F(Components, TabViewControllerRemembersItsTab)
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey(NSStr("settingsTab")).get(), nullptr);
 }
 
+// A controller that keeps its pages, each with a field: Tab from the tab bar goes into the page
+// shown, whether a click on the bar or the code chose it, never into a page shown before.
+TEST_F(Components, TabGoesFromTheTabBarIntoTheChosenPage)
+{
+    class KeptPanes : public PanesController {
+    public:
+        std::map<std::string, NSRef<NSView>> kept;
+        NSRef<NSView> viewForTabIdentifier(NSString* identifier) override
+        {
+            NSRef<NSView>& page = kept[identifier->UTF8String()];
+            if (!page) {
+                page = NSMake<NSView>(NSMakeRect(0, 0, 10, 10));
+                NSViewSetIdentifier(page, identifier);
+                page->addSubview(NSMake<CKeyField>(identifier->UTF8String(), NSMakeRect(10, 150, 150, 25)));
+            }
+            return page;
+        }
+    };
+    NSRef<KeptPanes> c = NSMake<KeptPanes>();
+    NSRef<NSWindow> w = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    w->setContentView(c->view());
+    w->makeKeyAndOrderFront();
+    c->selectTabWithIdentifier(NSStr("general"));
+    EXPECT_EQ(c->view()->nextKeyView(), c->currentView());
+    NSMatrix* matrix = c->tabbar()->matrices()[0];
+    auto clickTab = [&](NSInteger column) {
+        const NSRect cell = matrix->cellFrameAtRow(0, column);
+        const NSPoint p = matrix->convertPointToView(NSMakePoint(CGRectGetMidX(cell), CGRectGetMidY(cell)), nullptr);
+        for (NSEventType t : {NSLeftMouseDown, NSLeftMouseUp})
+            NSApp->sendEvent(NSEvent::mouseEventWithType(t, p, 0, -1, w->windowNumber(), nullptr, 0, 1, 1));
+    };
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        const char* page;
+    } steps[] = {{"first field", [] {}, "general"},
+                 {"click", [&] { clickTab(2); }, "export"},
+                 {"code", [&] { c->selectTabWithIdentifier(NSStr("languages")); }, "languages"},
+                 {"click back", [&] { clickTab(0); }, "general"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.choose();
+        EXPECT_EQ(Shown(c), step.page);
+        EXPECT_EQ(c->view()->nextKeyView(), c->currentView());
+        ASSERT_TRUE(w->makeFirstResponder(matrix));
+        EXPECT_EQ(PressTab(w), step.page);
+        EXPECT_EQ(PressTab(w, NSShiftKeyMask), "");
+        EXPECT_EQ(w->firstResponder(), matrix);
+    }
+
+    // An item cell that draws marks its frame for the keyboard focus ring on the matrix.
+    w->display();
+    ASSERT_FALSE(matrix->needsDisplay());
+    auto* cell = static_cast<NSButtonCell*>(matrix->cellAtRow(0, 1));
+    cell->drawTitle(cell->title(), matrix->cellFrameAtRow(0, 1), matrix);
+    EXPECT_TRUE(matrix->needsDisplay());
+    w->display();
+    cell->drawImage(nullptr, matrix->cellFrameAtRow(0, 1), matrix);
+    EXPECT_TRUE(matrix->needsDisplay());
+}
+
 namespace {
 class AccordionDelegate : public NSObject, public CVQAccordionViewDelegate {
 public:
@@ -413,12 +476,56 @@ TEST_F(Components, AccordionOpensOneItemAtATime)
     EXPECT_TRUE(pages->isExpanded());
     EXPECT_EQ(d->log, (std::vector<std::string>{"expand pages"}));
 
-    const NSUInteger loops = accordion->keyViewLoopRecalculations();
+    NSRef<NSWindow> w = NSMake<NSWindow>(NSMakeRect(0, 0, 200, 400), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    w->setContentView(accordion);
+    const NSUInteger loops = w->keyViewLoopRecalculations();
     accordion->expandItemWithIdentifier(NSStr("nothing"), false);
     EXPECT_TRUE(pages->isExpanded());
-    EXPECT_EQ(accordion->keyViewLoopRecalculations(), loops + 1);
+    EXPECT_EQ(w->keyViewLoopRecalculations(), loops + 1);
 
     accordion->setDelegate(nullptr);
     accordion->reloadItems();
     EXPECT_EQ(accordion->subviews().size(), 3u);
+}
+
+// The key-view loop follows the accordion: Tab from a field above it goes into the content of the
+// item opened last (shown at once or at the end of its slide), not into one closed since.
+TEST_F(Components, TabGoesIntoTheOpenedAccordionItem)
+{
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        class FieldsDelegate : public AccordionDelegate {
+        public:
+            NSRef<CVQAccordionItemView> accordionViewViewForItemIdentifier(CVQAccordionView*, NSString* identifier) override
+            {
+                NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 200, 120));
+                content->addSubview(NSMake<CKeyField>(identifier->UTF8String(), NSMakeRect(10, 40, 150, 25)));
+                NSRef<CVQAccordionItemView> item = NSMake<CVQAccordionItemView>(content);
+                made[identifier->UTF8String()] = item;
+                return item;
+            }
+        };
+        NSRef<NSWindow> w = NSMake<NSWindow>(NSMakeRect(0, 0, 200, 450), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 200, 450));
+        w->setContentView(content);
+        NSRef<CKeyField> top = NSMake<CKeyField>("top", NSMakeRect(10, 415, 150, 25));
+        content->addSubview(top);
+        NSRef<CVQAccordionView> accordion = NSMake<CVQAccordionView>(NSMakeRect(0, 0, 200, 400));
+        content->addSubview(accordion);
+        NSRef<FieldsDelegate> d = NSMake<FieldsDelegate>();
+        accordion->setDelegate(d);
+        accordion->reloadItems();
+        w->makeKeyAndOrderFront();
+        for (const char* item : {"pages", "layout", "export_1"}) {
+            SCOPED_TRACE(item);
+            accordion->expandItemWithIdentifier(NSStr(item), animated);
+            RunFor(0.3);
+            ASSERT_TRUE(w->makeFirstResponder(top));
+            EXPECT_EQ(PressTab(w), item);
+            EXPECT_EQ(PressTab(w), "top");
+        }
+        accordion->collapseItemWithIdentifier(NSStr("export_1"), animated);
+        RunFor(0.3);
+        EXPECT_EQ(PressTab(w), "top");
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "KitTestSupport.h"
 
 #include "Cocoa/NSAlert.h"
@@ -139,4 +141,44 @@ TEST(Controllers, TabbedWindowFrameFollowsTheTabView)
     c->setTabView(tab);
     EXPECT_EQ(tab->superview(), container.get());
     EXPECT_TRUE(NSEqualRects(c->window()->frame(), NSMakeRect(250, 360, 320, 240)));
+}
+
+// Tab goes through the fields of the view shown now: the loop is made again at each swap, also
+// when the keyboard stays on a field outside the container and the old view lives on.
+TEST(Controllers, TabGoesThroughTheFieldsOfTheSwappedInView)
+{
+    static RegisteredNibs nibs;
+    class CTabsWindowController : public CVQTabbedWindowController {};
+    NSRef<CTabsWindowController> c = NSMake<CTabsWindowController>();
+    c->initWithWindowNibName(NSStr("SourceWindow"));
+    NSWindow* w = c->window();
+    NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 300, 200));
+    w->setContentView(content);
+    NSRef<CKeyField> top = NSMake<CKeyField>("top", NSMakeRect(10, 165, 200, 25));
+    NSRef<NSView> container = NSMake<NSView>(NSMakeRect(0, 0, 300, 150));
+    content->addSubview(top);
+    content->addSubview(container);
+    c->setTabViewContainer(container);
+    std::map<std::string, NSRef<NSView>> pages;
+    for (const char* name : {"a", "b"}) {
+        NSRef<NSView> page = NSMake<NSView>(NSMakeRect(0, 0, 300, 150));
+        page->addSubview(NSMake<CKeyField>((std::string(name) + "1").c_str(), NSMakeRect(10, 100, 200, 25)));
+        page->addSubview(NSMake<CKeyField>((std::string(name) + "2").c_str(), NSMakeRect(10, 40, 200, 25)));
+        pages[name] = page;
+    }
+    w->makeKeyAndOrderFront();
+    const struct {
+        const char* page;
+        std::vector<std::string> tabs;
+    } steps[] = {{"a", {"a1", "a2", "top"}}, {"b", {"b1", "b2", "top"}}, {"a", {"a1", "a2", "top"}}, {nullptr, {"top"}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page ? step.page : "none");
+        c->setTabView(step.page ? pages[step.page].get() : nullptr);
+        ASSERT_TRUE(w->makeFirstResponder(top));
+        std::vector<std::string> heard;
+        for (size_t i = 0; i < step.tabs.size(); ++i)
+            heard.push_back(PressTab(w));
+        EXPECT_EQ(heard, step.tabs);
+        EXPECT_EQ(PressTab(w, NSShiftKeyMask), step.tabs.size() > 1 ? step.tabs[step.tabs.size() - 2] : "top");
+    }
 }

@@ -20,9 +20,12 @@ std::string Program()
 
 class Gallery {
 public:
-    explicit Gallery(const std::string& config) : output(::testing::TempDir() + "gallery-output.txt")
+    explicit Gallery(const std::string& config, const std::vector<std::string>& options = {})
+        : output(::testing::TempDir() + "gallery-output.txt")
     {
-        pid = Start({Program()}, {{"XDG_CONFIG_HOME", config.c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
+        std::vector<std::string> argv{Program()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        pid = Start(argv, {{"XDG_CONFIG_HOME", config.c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
         EXPECT_GT(pid, 0);
         EXPECT_TRUE(WaitFor("ready"));
         window = WindowNamed("KitGallery");
@@ -125,7 +128,8 @@ public:
     // The middle of a list row, from the window's top left (rows of 40 with gaps of 10, below a
     // 50-point strip of buttons).
     static int row(int index) { return 50 + 10 + 50 * index + 20; }
-    Picture capture() const
+    Picture capture() const { return capture(window); }
+    static Picture capture(const std::string& window)
     {
         const std::string path = ::testing::TempDir() + "gallery-window.png";
         const pid_t p = Start({"import", "-window", window, path});
@@ -477,4 +481,90 @@ TEST_F(GalleryOnDisplay, TheTextViewTakesTypedTextAndShowsItsPlaceholderOnlyWhil
         Xdotool({"key", "BackSpace"});
     ASSERT_TRUE(g.WaitFor("notes \"hello\"", 30));
     EXPECT_TRUE(PumpUntil([&] { return InkOfNotes(g.capture(), x, y).dark > 15; }, 20)) << "the typed text is not shown";
+}
+
+namespace {
+// The focus ring's pixels in the box of a field 200 by 30 whose middle is given.
+int RingPixelsInField(const Picture& shown, std::pair<int, int> middle)
+{
+    int ring = 0;
+    for (int y = middle.second - 15; y < middle.second + 15; ++y)
+        for (int x = middle.first - 100; x < middle.first + 100; ++x) {
+            if (x < 0 || y < 0 || static_cast<size_t>(x) >= shown.width || static_cast<size_t>(y) >= shown.height)
+                continue;
+            const uint32_t pixel = shown.at(x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            ring += std::abs(r - 53) < 12 && std::abs(g - 132) < 12 && std::abs(b - 228) < 12;
+        }
+    return ring;
+}
+
+// Waits until the window shows the ring on the field at `on` and on none of the others.
+bool RingOnlyOn(const std::string& window, std::pair<int, int> on, const std::vector<std::pair<int, int>>& fields)
+{
+    return PumpUntil([&] {
+        const Picture shown = Gallery::capture(window);
+        int elsewhere = 0;
+        for (auto other : fields)
+            if (other != on)
+                elsewhere += RingPixelsInField(shown, other);
+        return RingPixelsInField(shown, on) > 300 && elsewhere == 0;
+    }, 10);
+}
+}  // namespace
+
+// After Space chose another tab, Tab goes from the tab bar into that tab's fields (the pages are
+// kept, so the loop of the first tab's fields would lead past them).
+TEST_F(GalleryOnDisplay, TabGoesFromTheTabBarIntoTheNewlyChosenTabsFields)
+{
+    Gallery g(config);
+    ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
+    ASSERT_TRUE(g.WaitFor("tab first shown", 1));
+    const auto first = g.where("first"), second = g.where("second");
+    const auto top = g.where("field-top"), bottom = g.where("field-bottom");
+    ASSERT_GE(top.first, 0);
+    Xdotool({"key", "Tab"});
+    ASSERT_TRUE(PumpUntil([&] { return RingPixelsAround(g.capture(), first) > 100; }, 10)) << "Tab does not come to the tab bar";
+    Xdotool({"key", "Right"});
+    ASSERT_TRUE(PumpUntil([&] { return RingPixelsAround(g.capture(), second) > 100; }, 10));
+    Xdotool({"key", "space"});
+    ASSERT_TRUE(g.WaitFor("tab second"));
+    Xdotool({"key", "Tab"});
+    EXPECT_TRUE(RingOnlyOn(g.window, top, {top, bottom})) << "Tab does not go into the chosen tab";
+    Xdotool({"key", "Tab"});
+    EXPECT_TRUE(RingOnlyOn(g.window, bottom, {top, bottom})) << "Tab does not go on to the tab's second field";
+    Xdotool({"key", "shift+Tab"});
+    EXPECT_TRUE(RingOnlyOn(g.window, top, {top, bottom})) << "Shift+Tab does not come back";
+}
+
+// A tabbed window controller swaps its page at Return: Tab then goes from the field above through
+// the new page's fields and back, for each page in turn.
+TEST_F(GalleryOnDisplay, TabGoesThroughTheFieldsOfThePageSwappedIn)
+{
+    Gallery g(config, {"--pages"});
+    const std::string pages = Gallery::WindowNamed("KitGallery Pages");
+    ASSERT_FALSE(pages.empty());
+    const auto top = g.where("pages-top"), one = g.where("pages-1"), two = g.where("pages-2");
+    ASSERT_GE(top.first, 0);
+    const std::vector<std::pair<int, int>> fields{top, one, two};
+    // The click is the first input on the fresh window, which the server now and then drops.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        Xdotool({"mousemove", "--window", pages, std::to_string(top.first), std::to_string(top.second), "click", "1"});
+        clicked = RingOnlyOn(pages, top, fields);
+    }
+    ASSERT_TRUE(clicked) << "a click does not give the top field the keyboard";
+    for (const char* shown : {"", "pages b shown", "pages a shown"}) {
+        SCOPED_TRACE(*shown ? shown : "at the start");
+        if (*shown) {
+            Xdotool({"key", "Return"});
+            ASSERT_TRUE(g.WaitFor(shown));
+        }
+        Xdotool({"key", "Tab"});
+        EXPECT_TRUE(RingOnlyOn(pages, one, fields)) << "Tab does not go into the page";
+        Xdotool({"key", "Tab"});
+        EXPECT_TRUE(RingOnlyOn(pages, two, fields)) << "Tab does not go on to the page's second field";
+        Xdotool({"key", "Tab"});
+        EXPECT_TRUE(RingOnlyOn(pages, top, fields)) << "Tab does not come back to the top";
+    }
 }

@@ -140,3 +140,23 @@ struct ListWindow {
     NSRef<NSScrollView> scroll;
     NSRef<CVQListView> list;
 };
+
+// A named view that takes the keyboard, as a text field does.
+class CKeyField : public NSView {
+public:
+    CKeyField(const char* name, NSRect frame) : NSView(frame), name(name) {}
+    bool acceptsFirstResponder() const override { return true; }
+    std::string name;
+};
+
+// Tab pressed in the window (through its first responder, as a typed key goes); answers the name
+// of the field that has the keyboard then, "" when none has.
+inline std::string PressTab(NSWindow* window, NSUInteger flags = 0)
+{
+    const unichar tab = '\t';
+    NSRef<NSString> text = NSString::stringWithCharacters(&tab, 1);
+    NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, flags, -1, window->windowNumber(), nullptr, text, text,
+                                               false, 48));
+    auto* field = dynamic_cast<CKeyField*>(window->firstResponder());
+    return field ? field->name : "";
+}

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Cocoa/NSColor.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSImage.h"
 #include "Cocoa/NSMenu.h"
@@ -90,6 +91,26 @@ private:
     NSBezelStyle bezel = NSRegularSquareBezelStyle;
     NSCellImagePosition position = NSImageAbove;
     NSImageScaling scaling = NSImageScaleProportionallyDown;
+};
+
+// A cell of text: its string, as one line in its font and text colour, from the top left corner of
+// its frame (2 points in), cut off at the frame.
+class COCOA_API NSTextFieldCell : public NSCell {
+    NS_DECLARE_CLASS(NSTextFieldCell)
+
+    NSString* stringValue() const { return title(); }
+    void setStringValue(const NSString* value) { setTitle(value); }
+    // Null: black.
+    NSColor* textColor() const { return color.get(); }
+    void setTextColor(NSColor* value) { color = NSRef<NSColor>::retain(value); }
+    // The size the text takes with its margins, no larger than the bounds.
+    virtual NSSize cellSizeForBounds(NSRect bounds) const;
+    // The interior: the text.
+    void drawWithFrame(NSRect frame, NSView* view) override { drawInteriorWithFrame(frame, view); }
+    virtual void drawInteriorWithFrame(NSRect frame, NSView* view);
+
+private:
+    NSRef<NSColor> color;
 };
 
 class COCOA_API NSMatrix : public NSControl {

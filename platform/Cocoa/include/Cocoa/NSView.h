@@ -244,6 +244,9 @@ class COCOA_API NSView : public NSResponder {
     virtual NSRect focusRingMaskBounds() const { return NSZeroRect; }
     // The ring's place on the view needs drawing again (the first responder changed).
     void noteFocusRingMaskChanged();
+    // A ring around the rectangle (own coordinates) needs drawing again: the rectangle and the
+    // ring's width around it are marked, inside the bounds.
+    void setKeyboardFocusRingNeedsDisplayInRect(NSRect rect);
 
     // --- scrolling ---
     // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.

@@ -9,6 +9,7 @@
 #include "Cocoa/IKImageBrowserView.h"
 #include "Cocoa/NSArrayController.h"
 #include "Cocoa/NSControl.h"
+#include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSTableView.h"
 #include "PelmCapture/CameraController.h"
 #include "PelmCapture/DeviceViewController.h"
@@ -45,6 +46,13 @@ class PELMCAPTURE_API CZoomValueToTableViewRowHeightTransformer : public NSValue
 
     const NSClass* transformedValueClass() const override;
     NSRef<NSObject> transformedValue(NSObject* value) const override;
+};
+
+// A text cell whose line of text stands in the middle of its frame's height (the table's names).
+class PELMCAPTURE_API CTextFieldCell : public NSTextFieldCell {
+    NS_DECLARE_CLASS(CTextFieldCell)
+
+    void drawInteriorWithFrame(NSRect frame, NSView* view) override;
 };
 
 // The pictures as a table: a row per picture with its preview and name, as high as the zoom makes

@@ -256,9 +256,6 @@ protected:
     void onSysKey(UINT key, UINT repeatCount, UINT flags, bool down);
     // Shift, Control or Alt went down or up: the running drag converts, or the tool prepares again.
     void modifiersChanged(unsigned keyFlags, const PObj::CPoint& point);
-    // An arrow key moves the active blocks a pixel of the screen (ten with Shift) as one undo step;
-    // false when no block is active.
-    bool moveActiveBlocksByKey(UINT key, unsigned keyFlags);
     template <typename F>
     void notifyClients(F&& call)
     {

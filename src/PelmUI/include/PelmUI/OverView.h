@@ -16,6 +16,8 @@ public:
     void ReleasePageLayout() override;
     bool HasAnyPageLayout() const override;
     void SetErrorLayout(const PObj::CUnicodeString& text) override;
+    // Delete deletes the selected blocks; every other key as in any block view.
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
 };
 
 class PELM_EXPORT COverView : public COverViewBase, public IOverView {
@@ -27,7 +29,6 @@ public:
     void ReportProcessRect(int kind, const PObj::CRect& rect) override;
     void NotifyRecognitionEnd() override;
     void ReleasePageLayout() override;
-    void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
     void OnDrawBitmap(CGContext* context, const PObj::CRect& rect) override;
     void SetZoomOnRect(const PObj::CRect& rect) override;
     void SetZoomOnRectStrict(const PObj::CRect& rect) override;

@@ -432,6 +432,13 @@ void CBoxBoundChangeTool::CreateOperations(const PObj::CPoint& point, unsigned f
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     if (!clickSlot)
         CreateActivateClick(point, flags, clickSlot);
+    if (!dragSlot && (flags & KF_Modifiers) == 0) {
+        // Inside a selected block a drag moves the selected blocks, as the move tool does; a new
+        // block is drawn from outside them.
+        CBoxPresentation* presentation = view->FindBestPresentation(point);
+        if (presentation && presentation->IsActive())
+            dragSlot = new CMoveOperation(view, point, flags, PObj::CSize(0, 0));
+    }
     if (!dragSlot) {
         if (flags & KF_Modifiers)
             dragSlot = new CCombineOperation(view, point, flags);

@@ -1093,7 +1093,7 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
         case 38:
         case 39:
         case 40:
-            if (!HasActiveToolOperation() && (OnArrowKeyDown(key, keyFlags) || moveActiveBlocksByKey(key, keyFlags)))
+            if (!HasActiveToolOperation() && OnArrowKeyDown(key, keyFlags))
                 return;
             CChangingImageView::OnKeyDown(key, repeatCount, flags);
             return;
@@ -1167,37 +1167,6 @@ void CBoxImageView::onSysKey(UINT key, UINT repeatCount, UINT flags, bool down)
         else
             CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
     });
-}
-
-bool CBoxImageView::moveActiveBlocksByKey(UINT key, unsigned keyFlags)
-{
-    if (!HasLayout() || !HasPresentations() || !Presentations().HasActiveBlocks())
-        return false;
-    // A step is a pixel on the screen (ten with Shift), at least one of the image's.
-    PObj::CPoint from(0, 0), to(100, 100);
-    ClientToImage(from);
-    ClientToImage(to);
-    const int pixels = (keyFlags & KF_Shift) ? 10 : 1;
-    const int stepX = std::max(1, (to.x - from.x) * pixels / 100), stepY = std::max(1, (to.y - from.y) * pixels / 100);
-    PObj::CSize offset(0, 0);
-    switch (key) {
-    case 37:
-        offset.cx = -stepX;
-        break;
-    case 39:
-        offset.cx = stepX;
-        break;
-    case 38:
-        offset.cy = -stepY;
-        break;
-    case 40:
-        offset.cy = stepY;
-        break;
-    default:
-        return false;
-    }
-    CMoveOperation::MoveActiveBlocks(this, offset);
-    return true;
 }
 
 void CBoxImageView::modifiersChanged(unsigned keyFlags, const PObj::CPoint& point)

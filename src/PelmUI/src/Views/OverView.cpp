@@ -76,6 +76,21 @@ COverViewBase::COverViewBase()
     SetToolsSet(OverViewToolsMask);
 }
 
+void COverViewBase::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
+{
+    if (!HasImage())
+        return;
+    if (key == 46) {
+        try {
+            DeleteSelectedBlocks();
+        } catch (PObj::CInternalError* e) {
+            e->Delete();  // a key handler is a boundary: the next event is served
+        }
+        return;
+    }
+    CBoxImageView::OnKeyDown(key, repeatCount, flags);
+}
+
 void COverViewBase::SetPageLayout(IBatchPage* page, IBoxImageViewSync* sync)
 {
     if (HasAnyPageLayout() || !page)
@@ -229,21 +244,6 @@ void COverView::ReleasePageLayout()
     processed.DeleteAll();
     secondPass.DeleteAll();
     zoomFrame = PObj::CRect();
-}
-
-void COverView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
-{
-    if (!HasImage())
-        return;
-    if (key == 46) {
-        try {
-            DeleteSelectedBlocks();
-        } catch (PObj::CInternalError* e) {
-            e->Delete();  // a key handler is a boundary: the next event is served
-        }
-        return;
-    }
-    COverViewBase::OnKeyDown(key, repeatCount, flags);
 }
 
 void COverView::drawRects(CGContext* context, const PObj::CRect& paint, const PObj::CArray<PObj::CRect>& rects,

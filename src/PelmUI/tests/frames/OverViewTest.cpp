@@ -132,13 +132,24 @@ TEST_F(OverViewTest, ZoomFrameAndBringingIntoSight)
 
 TEST_F(OverViewTest, DeleteRemovesTheSelectedBlock)
 {
-    PObj::CArray<const IBlock*> selected;
-    selected.Add(A);
-    overview->SetSelectedBlocks(selected);
-    overview->OnKeyDown(46, 1, 0);
-    EXPECT_EQ(overview->FindPresentation(A), nullptr);
-    undo->Undo();
-    EXPECT_NE(overview->FindPresentation(A), nullptr);
+    // In the overview and in the zoom view over the same page alike.
+    PObj::CPtr<IZoomView> zoomMade = PObj::CreateObject<IZoomView>(L"PelmUI.ZoomView");
+    auto* zoom = dynamic_cast<CZoomView*>(zoomMade.Ptr());
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetPageLayout(page, sync);
+    for (COverViewBase* view : {static_cast<COverViewBase*>(overview), static_cast<COverViewBase*>(zoom)}) {
+        SCOPED_TRACE(view == zoom ? "zoom view" : "overview");
+        PObj::CArray<const IBlock*> selected;
+        selected.Add(A);
+        view->SetSelectedBlocks(selected);
+        view->OnKeyDown(46, 1, 0);
+        EXPECT_EQ(overview->FindPresentation(A), nullptr);
+        EXPECT_EQ(zoom->FindPresentation(A), nullptr);
+        undo->Undo();
+        EXPECT_NE(overview->FindPresentation(A), nullptr);
+        EXPECT_NE(zoom->FindPresentation(A), nullptr);
+    }
+    zoom->ReleasePageLayout();
     overview->ReleasePageLayout();
     EXPECT_FALSE(overview->HasAnyPageLayout());
     overview->OnKeyDown(46, 1, 0);  // no image: nothing

@@ -86,6 +86,8 @@ public:
     // Actions.
     void languageSelectionChanged(NSObject* sender);
     void selectLanguages(NSObject* sender);
+    // Opens the help book's page on choosing languages (the anchor "DocumentLanguages").
+    void showContextHelp(NSObject* sender);
     // The token field's text changed (typing or deleting tokens).
     void controlTextDidChange();
     // Of the objects offered (languages or typed names), the languages not yet chosen are appended
@@ -117,7 +119,8 @@ public:
     NSOutlineView* outlineView = nullptr;
     NSView* warningView = nullptr;
     NSTextField* warningTextField = nullptr;
-    NSRef<NSString> helpBookName;
+    // The book of the context help: the program's own (Resources/Help/PelmarkHelp).
+    NSRef<NSString> helpBookName = NSStr("PelmarkHelp");
 
 protected:
     NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;

@@ -68,7 +68,6 @@ class VQUIKIT_API CVQAccordionView : public CVQView {
     // The action of the header buttons.
     void toggleItem(NSObject* sender);
     CVQAccordionItemView* itemWithIdentifier(NSString* identifier) const;
-    NSUInteger keyViewLoopRecalculations() const { return keyLoops; }
     bool answersSelector(SEL s) const override;
 
 protected:
@@ -76,6 +75,7 @@ protected:
 
 private:
     NSRef<NSMutableDictionary> cached = NSMutableDictionary::dictionary();
+    // Asks the window to link its key views again (the items' content came or went).
+    void recalculateKeyViewLoop();
     CVQAccordionViewDelegate* accordionDelegate = nullptr;
-    NSUInteger keyLoops = 0;
 };

@@ -49,6 +49,10 @@ class VQUIKIT_API CVQTabBarItemCell : public NSButtonCell {
 
     CVQTabBarItemCell();
     void drawBezelWithFrame(NSRect frame, NSView* view) override;
+    // Each marks its frame on the control view for the keyboard focus ring, then draws as a
+    // button cell does.
+    void drawImage(NSImage* image, NSRect frame, NSView* view) override;
+    NSRect drawTitle(const NSString* title, NSRect frame, NSView* view) override;
     NSRect drawingRectForBounds(NSRect bounds) const override;
 };
 
@@ -88,6 +92,8 @@ protected:
     NSRef<NSObject> answerSelector(SEL s, NSObject* argument) override;
 
 private:
+    // Asks the window to link its key views again.
+    void recalculateKeyViewLoop();
     std::vector<NSRef<CVQMatrix>> groups;
     NSRef<NSMutableDictionary> cachedCells = NSMutableDictionary::dictionary();
     bool hasGroupTitles = false;

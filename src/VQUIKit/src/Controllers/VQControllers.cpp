@@ -171,14 +171,17 @@ void CVQTabbedWindowController::setTabView(NSView* view, bool animated)
         for (const NSRef<NSView>& sub : old)
             sub->removeFromSuperview();
     }
-    if (!view)
-        return;
-    if (NSWindow* w = window())
-        w->setFrame(windowFrameRectForTabViewSize(view->frame().size), true, animated);
-    if (container) {
-        view->setFrame(container->bounds());
-        container->addSubview(view);
+    if (view) {
+        if (NSWindow* w = window())
+            w->setFrame(windowFrameRectForTabViewSize(view->frame().size), true, animated);
+        if (container) {
+            view->setFrame(container->bounds());
+            container->addSubview(view);
+        }
     }
+    // Tab goes through the new view's fields, no longer through the old one's.
+    if (NSWindow* w = window())
+        w->recalculateKeyViewLoop();
 }
 
 NSRect CVQTabbedWindowController::windowFrameRectForTabViewSize(NSSize size)

@@ -5,6 +5,7 @@
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSWindow.h"
 
 NS_IMPLEMENT_CLASS(CVQAccordionItemView, CVQView)
 NS_IMPLEMENT_CLASS(CVQAccordionView, CVQView)
@@ -99,6 +100,9 @@ void CVQAccordionItemView::finishExpanding()
     if (superview())
         superview()->setNeedsDisplay(true);
     LayOut(this);
+    // Shown at the end of a slide, the content joins the window's key-view loop only now.
+    if (NSWindow* w = window(); w && content->window())
+        w->recalculateKeyViewLoop();
 }
 
 void CVQAccordionItemView::expandAnimated(bool animated)
@@ -204,14 +208,20 @@ void CVQAccordionView::expandItemWithIdentifier(NSString* identifier, bool anima
         collapseAllItemsAnimated(animated);
         item->expandAnimated(animated);
     }
-    ++keyLoops;
+    recalculateKeyViewLoop();
 }
 
 void CVQAccordionView::collapseItemWithIdentifier(NSString* identifier, bool animated)
 {
     if (CVQAccordionItemView* item = itemWithIdentifier(identifier))
         item->collapseAnimated(animated);
-    ++keyLoops;
+    recalculateKeyViewLoop();
+}
+
+void CVQAccordionView::recalculateKeyViewLoop()
+{
+    if (NSWindow* w = window())
+        w->recalculateKeyViewLoop();
 }
 
 void CVQAccordionView::toggleItemWithIdentifier(NSString* identifier, bool animated)

@@ -81,6 +81,25 @@ void CVQTabBarItemCell::drawBezelWithFrame(NSRect frame, NSView*)
     NSGraphicsContext::restoreGraphicsState();
 }
 
+void CVQTabBarItemCell::drawImage(NSImage* image, NSRect frame, NSView* view)
+{
+    if (NSView* control = controlView())
+        control->setKeyboardFocusRingNeedsDisplayInRect(frame);
+    NSGraphicsContext::saveGraphicsState();
+    NSButtonCell::drawImage(image, frame, view);
+    NSGraphicsContext::restoreGraphicsState();
+}
+
+NSRect CVQTabBarItemCell::drawTitle(const NSString* title, NSRect frame, NSView* view)
+{
+    if (NSView* control = controlView())
+        control->setKeyboardFocusRingNeedsDisplayInRect(frame);
+    NSGraphicsContext::saveGraphicsState();
+    const NSRect drawn = NSButtonCell::drawTitle(title, frame, view);
+    NSGraphicsContext::restoreGraphicsState();
+    return drawn;
+}
+
 NSRect CVQTabBarItemCell::drawingRectForBounds(NSRect bounds) const
 {
     return NSMakeRect(bounds.origin.x, bounds.origin.y + 10, bounds.size.width, bounds.size.height - 10);
@@ -197,6 +216,15 @@ void CVQTabBar::selectedItemChanged(NSMatrix* matrix)
     selected = cell->identifier() ? NSString::stringWithString(cell->identifier()) : nullptr;
     if (Answers(barDelegate, "tabbar:didSelectItemWithIdentifier:"))
         barDelegate->tabbarDidSelectItemWithIdentifier(this, selected);
+    // The delegate may have shown other views for the item: Tab goes through those now. (Its own
+    // selectItemWithIdentifier: finds the item chosen already and does nothing.)
+    recalculateKeyViewLoop();
+}
+
+void CVQTabBar::recalculateKeyViewLoop()
+{
+    if (NSWindow* w = window())
+        w->recalculateKeyViewLoop();
 }
 
 void CVQTabBar::setSelectedIdentifier(NSString* identifier)
@@ -225,6 +253,7 @@ void CVQTabBar::selectItemWithIdentifier(NSString* identifier)
         selected.reset();
     }
     setNeedsDisplay(true);
+    recalculateKeyViewLoop();
 }
 
 NSSize CVQTabBar::intrinsicContentSize() const
@@ -418,6 +447,7 @@ void CVQTabViewController::selectTabWithIdentifier(NSString* identifier)
         own->addSubview(next);
         current = next;
     }
+    own->setNextKeyView(current.get());
     if (bar)
         bar->selectItemWithIdentifier(valid);
     if (autosave)
