@@ -135,19 +135,27 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Pelmark converts every page into one PDF file; the time, or -1 when it fails.
-double PelmarkJob(const std::vector<std::string>& pages, const std::string& folder)
+// Pelmark converts the files into the output file (in the folder); the time, or -1 when it fails.
+// The processor seconds it took go to 'cpu' when it is given.
+double PelmarkRun(const std::vector<std::string>& files, const std::string& folder, const std::string& name,
+                  double* cpu = nullptr)
 {
-    const std::string home = folder + "/home", output = folder + "/job.pdf";
+    const std::string home = folder + "/home", output = folder + "/" + name;
     std::filesystem::create_directories(home + "/tmp");
     std::filesystem::remove(output);
     std::vector<std::string> arguments = {PelmarkPath(), "-file"};
-    arguments.insert(arguments.end(), pages.begin(), pages.end());
+    arguments.insert(arguments.end(), files.begin(), files.end());
     arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
     const auto begin = std::chrono::steady_clock::now();
-    const int status = Run(arguments, Environment(home), folder + "/pelmark.log");
+    const int status = Run(arguments, Environment(home), folder + "/pelmark.log", cpu);
     const double seconds = Seconds(begin);
     return status == 0 && std::filesystem::exists(output) ? seconds : -1;
+}
+
+// Pelmark converts every page into one PDF file; the time, or -1 when it fails.
+double PelmarkJob(const std::vector<std::string>& pages, const std::string& folder)
+{
+    return PelmarkRun(pages, folder, "job.pdf");
 }
 
 // Four workers, each running `tesseract PAGE out pdf` on the next page left; the time, or -1.
@@ -175,15 +183,8 @@ double TesseractJob(const std::vector<std::string>& pages, const std::string& fo
 // The processor seconds of Pelmark reading the files into one TXT file, or -1 when it fails.
 double PelmarkCpu(const std::vector<std::string>& files, const std::string& folder)
 {
-    const std::string home = folder + "/home", output = folder + "/cost.txt";
-    std::filesystem::create_directories(home + "/tmp");
-    std::filesystem::remove(output);
-    std::vector<std::string> arguments = {PelmarkPath(), "-file"};
-    arguments.insert(arguments.end(), files.begin(), files.end());
-    arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
     double cpu = -1;
-    const int status = Run(arguments, Environment(home), folder + "/pelmark.log", &cpu);
-    return status == 0 && std::filesystem::exists(output) ? cpu : -1;
+    return PelmarkRun(files, folder, "cost.txt", &cpu) < 0 ? -1 : cpu;
 }
 
 // The processor seconds of one `tesseract FILE out` (text), or -1 when it fails.

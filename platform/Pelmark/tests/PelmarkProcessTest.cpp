@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -16,6 +15,7 @@
 
 #include "Engine/Batch.h"
 #include "EngineTesting.h"
+#include "MinimalPdf.h"
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
@@ -308,37 +308,22 @@ TEST_F(PelmarkProcess, AFileNameThatIsNotUtf8OpensAsGiven)
     EXPECT_NE(std::string::npos, result.Errors.find("/gone\\xFF.png\" does not exist")) << result.Errors;
 }
 
-// A PDF file of pages of text in Helvetica (a line each), written as it stands.
+// A PDF file of pages of text in Helvetica (a line each).
 std::string WriteTextPdf(const std::string& path, const std::vector<std::string>& lines)
 {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string kids;
-    for (size_t i = 0; i < lines.size(); i++) {
+    for (const std::string& line : lines) {
         const size_t page = objects.size() + 1;
         kids += std::to_string(page) + " 0 R ";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
                           "/Contents " + std::to_string(page + 1) + " 0 R >>");
-        const std::string stream = "BT /F1 14 Tf 72 760 Td (" + lines[i] + ") Tj ET";
+        const std::string stream = "BT /F1 14 Tf 72 760 Td (" + line + ") Tj ET";
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(lines.size()) + " >>";
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); i++) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    EngineTesting::WriteFileBytes(path, pdf);
+    EngineTesting::WriteFileBytes(path, PObjTesting::PdfOfObjects(objects));
     return path;
 }
 
