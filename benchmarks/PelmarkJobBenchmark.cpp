@@ -4,6 +4,12 @@
 // same pages, in the same run and with one OpenMP thread each (target: Pelmark within 0.8 times).
 // Run it on four cores (`taskset -c 0-3 ./PelmarkJobBenchmark`) from build-release/bin, where
 // Pelmark lies next to it. It prints the times of each round and the ratio of the best ones.
+// Then what a page costs, in processor seconds of the whole process (user and system, every
+// thread), which a busy machine changes less than the time on the clock: one clean A4 page to TXT
+// by Pelmark against `tesseract PAGE out` (target: at most 1.1 times); the same page photographed
+// (uneven light, a shadowed edge, tilt, blur, grain, JPEG) against the clean one, both by Pelmark
+// (target: at most 1.3 times); and a TIFF file of ten pages by Pelmark against one `tesseract`
+// process reading it (target: at most 1.1 times). `PelmarkJobBenchmark costs` measures only these.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +20,7 @@
 #include <limits.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +29,7 @@
 #include <leptonica/allheaders.h>
 
 #include "PageGenerator.h"
+#include "ProsePages.h"
 #include "TurnedPages.h"
 
 extern char** environ;
@@ -68,8 +76,10 @@ std::vector<std::string> WritePages(const std::string& folder)
     return paths;
 }
 
-// Runs the program with the arguments and the environment; the exit status, or -1.
-int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, const std::string& log)
+// Runs the program with the arguments and the environment; the exit status, or -1. The processor
+// seconds the process took (user and system) go to 'cpu' when it is given.
+int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, const std::string& log,
+        double* cpu = nullptr)
 {
     std::vector<std::string> args = arguments, env = environment;
     std::vector<char*> argv, envp;
@@ -89,7 +99,11 @@ int Run(const std::vector<std::string>& arguments, const std::vector<std::string
     if (started != 0)
         return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (cpu)
+        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -121,19 +135,27 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Pelmark converts every page into one PDF file; the time, or -1 when it fails.
-double PelmarkJob(const std::vector<std::string>& pages, const std::string& folder)
+// Pelmark converts the files into the output file (in the folder); the time, or -1 when it fails.
+// The processor seconds it took go to 'cpu' when it is given.
+double PelmarkRun(const std::vector<std::string>& files, const std::string& folder, const std::string& name,
+                  double* cpu = nullptr)
 {
-    const std::string home = folder + "/home", output = folder + "/job.pdf";
+    const std::string home = folder + "/home", output = folder + "/" + name;
     std::filesystem::create_directories(home + "/tmp");
     std::filesystem::remove(output);
     std::vector<std::string> arguments = {PelmarkPath(), "-file"};
-    arguments.insert(arguments.end(), pages.begin(), pages.end());
+    arguments.insert(arguments.end(), files.begin(), files.end());
     arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
     const auto begin = std::chrono::steady_clock::now();
-    const int status = Run(arguments, Environment(home), folder + "/pelmark.log");
+    const int status = Run(arguments, Environment(home), folder + "/pelmark.log", cpu);
     const double seconds = Seconds(begin);
     return status == 0 && std::filesystem::exists(output) ? seconds : -1;
+}
+
+// Pelmark converts every page into one PDF file; the time, or -1 when it fails.
+double PelmarkJob(const std::vector<std::string>& pages, const std::string& folder)
+{
+    return PelmarkRun(pages, folder, "job.pdf");
 }
 
 // Four workers, each running `tesseract PAGE out pdf` on the next page left; the time, or -1.
@@ -158,11 +180,104 @@ double TesseractJob(const std::vector<std::string>& pages, const std::string& fo
     return failed ? -1 : seconds;
 }
 
+// The processor seconds of Pelmark reading the files into one TXT file, or -1 when it fails.
+double PelmarkCpu(const std::vector<std::string>& files, const std::string& folder)
+{
+    double cpu = -1;
+    return PelmarkRun(files, folder, "cost.txt", &cpu) < 0 ? -1 : cpu;
+}
+
+// The processor seconds of one `tesseract FILE out` (text), or -1 when it fails.
+double TesseractCpu(const std::string& file, const std::string& folder)
+{
+    double cpu = -1;
+    const int status = Run({"tesseract", file, folder + "/tesseract-cost"}, Environment(folder + "/home"),
+                           folder + "/tesseract.log", &cpu);
+    return status == 0 ? cpu : -1;
+}
+
+// The least of three runs' processor seconds, or -1 when one fails.
+template <typename TRun>
+double LeastOfThree(TRun run)
+{
+    double least = 1e9;
+    for (int i = 0; i < 3; i++) {
+        const double cpu = run();
+        if (cpu < 0)
+            return -1;
+        least = std::min(least, cpu);
+    }
+    return least;
+}
+
+// The page costs (see the head of this file); false when a run fails.
+bool PageCosts(const std::string& folder)
+{
+    // A clean A4 page of prose at 300 dpi, and the same page photographed in three ways: a book
+    // page under a lamp with its shadowed edge, a page lit from one side, and one saved as a
+    // strong JPEG.
+    PageGenerator::CPage page = PageGenerator::ProsePage(30, 2480, 3508, 11);
+    Pix* upright = PageGenerator::Render(page);
+    const std::string clean = folder + "/clean.png";
+    PageGenerator::WritePng(upright, clean);
+    const PageGenerator::CPhotoLook looks[] = {{0.6, true, 0.8, 55}, {0.45, false, -0.6, 60}, {0.5, false, 0.4, 30}};
+    const char* const lookNames[] = {"book page in lamp light", "page lit from one side", "strong JPEG"};
+    std::vector<std::string> photos;
+    for (size_t i = 0; i < 3; i++) {
+        Pix* photo = PageGenerator::Photographed(upright, looks[i], static_cast<unsigned>(i) + 7);
+        photos.push_back(folder + "/photo" + std::to_string(i) + ".jpg");
+        pixWrite(photos.back().c_str(), photo, IFF_JFIF_JPEG);
+        pixDestroy(&photo);
+    }
+    pixDestroy(&upright);
+    // Ten pages of prose in one grey TIFF file, as a scanner's software saves them.
+    const std::string tiff = folder + "/ten.tif";
+    for (size_t i = 0; i < 10; i++) {
+        PageGenerator::CPage one = PageGenerator::ProsePage(40 + i, 2480, 3508, 11);
+        Pix* drawn = PageGenerator::Render(one);
+        Pix* grey = pixConvertTo8(drawn, 0);
+        pixSetResolution(grey, 300, 300);
+        pixWriteTiff(tiff.c_str(), grey, IFF_TIFF_ZIP, i == 0 ? "w" : "a");
+        pixDestroy(&grey);
+        pixDestroy(&drawn);
+    }
+
+    const double pelmarkClean = LeastOfThree([&] { return PelmarkCpu({clean}, folder); });
+    const double tesseractClean = LeastOfThree([&] { return TesseractCpu(clean, folder); });
+    if (pelmarkClean < 0 || tesseractClean < 0)
+        return false;
+    std::printf("clean page to TXT: Pelmark %.2f CPU-s, tesseract %.2f CPU-s: %.2f (target at most 1.1)\n", pelmarkClean,
+                tesseractClean, pelmarkClean / tesseractClean);
+    for (size_t i = 0; i < photos.size(); i++) {
+        const double photo = LeastOfThree([&] { return PelmarkCpu({photos[i]}, folder); });
+        if (photo < 0)
+            return false;
+        std::printf("photographed (%s): Pelmark %.2f CPU-s: %.2f the clean page (target at most 1.3)\n", lookNames[i],
+                    photo, photo / pelmarkClean);
+    }
+    const double pelmarkTiff = LeastOfThree([&] { return PelmarkCpu({tiff}, folder); });
+    const double tesseractTiff = LeastOfThree([&] { return TesseractCpu(tiff, folder); });
+    if (pelmarkTiff < 0 || tesseractTiff < 0)
+        return false;
+    std::printf("ten-page TIFF to TXT: Pelmark %.2f CPU-s, one tesseract process %.2f CPU-s: %.2f (target at most 1.1)\n",
+                pelmarkTiff, tesseractTiff, pelmarkTiff / tesseractTiff);
+    return true;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const std::string folder = MakeFolder();
+    if (argc > 1 && std::string(argv[1]) == "costs") {
+        const bool measured = PageCosts(folder);
+        if (!measured)
+            std::printf("a run failed: see %s\n", folder.c_str());
+        std::error_code error;
+        if (measured)
+            std::filesystem::remove_all(folder, error);
+        return measured ? 0 : 1;
+    }
     const std::vector<std::string> pages = WritePages(folder);
     std::printf("%zu pages, %u processors seen\n", pages.size(), std::thread::hardware_concurrency());
     double bestPelmark = 1e9, bestTesseract = 1e9;
@@ -178,6 +293,10 @@ int main()
         bestTesseract = std::min(bestTesseract, tesseract);
     }
     std::printf("Pelmark / tesseract: %.2f (target at most 0.8)\n", bestPelmark / bestTesseract);
+    if (!PageCosts(folder)) {
+        std::printf("a run failed: see %s\n", folder.c_str());
+        return 1;
+    }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     return 0;

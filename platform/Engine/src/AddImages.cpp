@@ -651,7 +651,7 @@ private:
                 kept.push_back(page.Spec.Source.IndexInFile + 1);
         });
         if (!kept.empty())
-            std::fprintf(stderr, "%s: %s\n", PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr(), KeptPagesText(kept).c_str());
+            TellUser(std::string(PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr()) + ": " + KeptPagesText(kept));
         return added;
     }
 
@@ -675,7 +675,41 @@ private:
     std::deque<CAhead> aheads;
 };
 
+// The sink of the lines for the user, null for standard error.
+struct CUserLines {
+    std::mutex lock;
+    std::function<void(const std::string&)> sink;
+};
+
+CUserLines& UserLines()
+{
+    static auto* lines = new CUserLines;  // never destroyed: a worker may still tell the user
+    return *lines;
+}
+
+class CUserLinesObject : public IUserLines {
+public:
+    void SetSink(std::function<void(const std::string& line)> sink) override
+    {
+        std::lock_guard<std::mutex> guard(UserLines().lock);
+        UserLines().sink = std::move(sink);
+    }
+};
+
+PObj::CClassRegistrar<CUserLinesObject> userLinesRegistrar(L"Engine::IUserLines");
+
 }  // namespace
+
+void TellUser(const std::string& line)
+{
+    CUserLines& lines = UserLines();
+    std::lock_guard<std::mutex> guard(lines.lock);
+    if (lines.sink) {
+        lines.sink(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 std::string KeptPagesText(const std::vector<int>& numbers)
 {

@@ -16,6 +16,9 @@ extern const PObj::CError ERR_EN_WRONG_PASSWORD;
 // What the standard error says of the pages (numbers from 1) of a PDF file that kept their own
 // text: "page 2 has text of its own; kept".
 PELM_EXPORT std::string KeptPagesText(const std::vector<int>& numbers);
+// Tells the user the line: on standard error, or through the sink the program gave
+// ("Engine::IUserLines").
+PELM_EXPORT void TellUser(const std::string& line);
 
 // The image of a new page: its decoded pixels, or the bytes of a PNG file that decodes to them as it
 // stands (ReadPlainPng), whose size, resolution and colour type are then in the page's description.

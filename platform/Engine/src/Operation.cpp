@@ -303,8 +303,7 @@ void COperation::dispatch()
                                           ->GetProcessesCount());
             // The workers that get a page now load their readers meanwhile.
             if (ReadsPages() && PageImageReaderInUse())
-                WarmUpReaders(languages, std::min(threads, static_cast<int>(order.size())),
-                              (preprocessAttributes & Engine::IPA_DetectOrientation) != 0);
+                WarmUpReaders(languages, std::min(threads, static_cast<int>(order.size())));
             share->standAlone = StandAloneWork();
             pool.Start(threads, [this, given = share](int) { workerLoop(given, this); });
         }

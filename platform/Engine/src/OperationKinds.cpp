@@ -23,22 +23,46 @@ PObj::CMessage Registered(const wchar_t* id, const wchar_t* text)
     return PObj::CMessage(id);
 }
 
+// Below this many characters read with certainty, a doubtful read of a prepared page is checked
+// against a whole read of the page as it came, without a band to tell by first.
+const size_t MinCertainForBand = 20;
+
 const PObj::CMessage MSG_EN_IMAGE_RECT_OUTSIDE =
     Registered(L"MSG_EN_IMAGE_RECT_OUTSIDE", L"A rectangle given for page %0 lies outside its image: the page was left as it was.");
 
 }  // namespace
 
-CReadScore ScoreOf(const std::vector<CReaderText>& texts)
+CReadScore ScoreOf(const std::vector<CReaderText>& texts, const PObj::CRect* band)
 {
     CReadScore score;
     for (const CReaderText& text : texts)
         for (const std::vector<CReaderChar>& paragraph : text.Paragraphs)
-            for (const CReaderChar& read : paragraph)
-                if (read.Char != L' ' && read.Char != L'\n') {
-                    score.Total++;
-                    score.Certain += !read.Uncertain;
-                }
+            for (const CReaderChar& read : paragraph) {
+                if (read.Char == L' ' || read.Char == L'\n')
+                    continue;
+                const int middle = (read.Box.top + read.Box.bottom) / 2;
+                if (band && (middle < band->top || middle >= band->bottom))
+                    continue;
+                score.Total++;
+                score.Certain += !read.Uncertain;
+            }
     return score;
+}
+
+PObj::CRect DoubtfulBand(const std::vector<CReaderText>& texts, int width, int height)
+{
+    const int bandHeight = std::max(1, height / 4), step = std::max(1, height / 8);
+    PObj::CRect best(0, (height - bandHeight) / 2, width, (height - bandHeight) / 2 + bandHeight);
+    size_t most = 0;
+    for (int top = 0; top + bandHeight <= height; top += step) {
+        const PObj::CRect band(0, top, width, top + bandHeight);
+        const CReadScore score = ScoreOf(texts, &band);
+        if (score.Total - score.Certain > most) {
+            most = score.Total - score.Certain;
+            best = band;
+        }
+    }
+    return best;
 }
 
 bool IsDoubtfulRead(const CReadScore& score)
@@ -267,6 +291,8 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // unless the steps change it. Only the reader of page images looks at the pixels.
 struct CReadingCopy {
     CPixelsPtr Pixels;  // null: the page is read as it is
+    // The copy is not the page's greys (its light taken out, or its paper's rules): the page keeps
+    // its own image and is compared with as it came.
     bool EvenlyLit = false;
 };
 
@@ -280,6 +306,11 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
     copy.EvenlyLit = copy.Pixels != nullptr;
     if (!copy.Pixels)
         copy.Pixels = GreyOfNeutralColour(pix);
+    // A colour page on ruled paper is read without its rules, which cross the letters.
+    if (!copy.Pixels) {
+        copy.Pixels = WithoutPaperRules(pix);
+        copy.EvenlyLit = copy.Pixels != nullptr;
+    }
     if (copy.Pixels) {
         job.Snapshot.Pixels = copy.Pixels;
         job.Snapshot.GreyOfColour = !copy.EvenlyLit;
@@ -397,6 +428,22 @@ protected:
         const CReadScore prepared = ScoreOf(job.Texts);
         if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None || !IsDoubtfulRead(prepared))
             return;
+        // Its orientation was told: the page as it came is read as it stands.
+        asCame.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
+        // The page as it came is first read in the band where the prepared read doubted most (a
+        // quarter of the page); only when it reads better there is it read whole. A read with
+        // next to nothing certain has no band to tell by.
+        if (prepared.Certain >= MinCertainForBand) {
+            CPageJob band;
+            band.Snapshot = asCame;
+            band.ImageParams = paramsAsCame;
+            const PObj::CRect rows = DoubtfulBand(job.Texts, asCame.Width, asCame.Height);
+            band.AnalysisAreas.push_back(rows);
+            FindInAreas(band, reader);
+            ReadBlocks(band, reader, band.Found);
+            if (!ReadsBetter(ScoreOf(band.Texts), ScoreOf(job.Texts, &rows)))
+                return;
+        }
         // The read of the prepared page is kept aside while the page as it came is read.
         CPageJob kept;
         kept.Snapshot = asCame;

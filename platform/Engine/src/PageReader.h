@@ -122,7 +122,12 @@ public:
 struct CReadScore {
     size_t Certain = 0, Total = 0;
 };
-PELM_EXPORT CReadScore ScoreOf(const std::vector<CReaderText>& texts);
+// The score of the texts' characters, or of those whose middle lies in the rows of the band.
+PELM_EXPORT CReadScore ScoreOf(const std::vector<CReaderText>& texts, const PObj::CRect* band = nullptr);
+// The band across a page of the size, a quarter of its height, that holds the most uncertain
+// characters of the texts (the first such; the middle of the page when none is uncertain): where
+// a read of the page as it came is tried before a whole second read.
+PELM_EXPORT PObj::CRect DoubtfulBand(const std::vector<CReaderText>& texts, int width, int height);
 // A read to doubt: fewer than 20 characters read with certainty, or a tenth or more of them
 // uncertain. Only such a read of a prepared page is checked against the page as it came.
 PELM_EXPORT bool IsDoubtfulRead(const CReadScore& score);

@@ -248,7 +248,7 @@ void GoBehind()
 }
 
 // Loads one reader of the set into the idle ones.
-void WarmReader(const std::string& languages, bool orientation, bool behind)
+void WarmReader(const std::string& languages, bool behind)
 {
     if (behind)
         GoBehind();
@@ -261,8 +261,6 @@ void WarmReader(const std::string& languages, bool orientation, bool behind)
             pool.loaded++;
             if (!reader->Init(languages.c_str()))
                 reader.reset();
-            if (reader && orientation && KeepJoinAheadOfStatics() && !Exiting())
-                reader->PrepareOrientation();
             KeepJoinAheadOfStatics();
         }
     } catch (const std::exception&) {
@@ -284,7 +282,7 @@ void WarmReader(const std::string& languages, bool orientation, bool behind)
 }
 
 // Finds the warm-up's language set, then starts the readers it lacks.
-void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool orientation, bool behind)
+void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool behind)
 {
     if (behind)
         GoBehind();
@@ -319,7 +317,7 @@ void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count,
             size_t& warming = pool.warming[languages];
             for (size_t have = pool.idle[languages].size() + warming; have < wanted; have++) {
                 try {
-                    pool.threads.emplace_back([languages, orientation, behind] { WarmReader(languages, orientation, behind); });
+                    pool.threads.emplace_back([languages, behind] { WarmReader(languages, behind); });
                 } catch (const std::system_error&) {
                     break;  // no thread to be had: the reading loads its own
                 }
@@ -334,7 +332,7 @@ void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count,
 
 }  // namespace
 
-void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation, bool behind)
+void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool behind)
 {
     if (count < 1)
         return;
@@ -366,9 +364,7 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
             ended.swap(pool.threads);
         try {
             pool.threads.emplace_back(
-                [languages, count, orientation, behind] {
-                    WarmUpStarter(languages, static_cast<size_t>(count), orientation, behind);
-                });
+                [languages, count, behind] { WarmUpStarter(languages, static_cast<size_t>(count), behind); });
             pool.resolving++;
             pool.running++;
         } catch (const std::system_error&) {

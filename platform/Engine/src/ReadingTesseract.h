@@ -47,13 +47,13 @@ bool PageImageReaderInUse();
 
 // Starts loading readers of the languages (internal names; empty: the reader's default) on
 // threads of their own, in parallel, until `count` of their set are idle (no more than are kept
-// idle per set); returns at once. With `orientation`, each also loads the data of orientation
-// detection that page layout would load on its first use. Failures (a language not installed, no
+// idle per set); returns at once. The data of orientation detection is not loaded ahead: pages
+// set upright before their layout is found (the usual road) never use it, and a page layout that
+// seeks the orientation loads it on its first use. Failures (a language not installed, no
 // backing) end the warm-up quietly: reading reports them. The threads are joined before the
 // process's statics go, so a process may exit at any time. A warm-up `behind` the process's other
 // work (one ahead of any reading) runs at a lower priority.
-PELM_EXPORT void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation,
-                               bool behind = false);
+PELM_EXPORT void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool behind = false);
 // Whether a warm-up has not ended yet.
 PELM_EXPORT bool IsWarmingReaders();
 // Waits until the warm-ups started so far have ended.

@@ -111,8 +111,7 @@ public:
             for (int i = 0; i < names.Size(); i++)
                 languages.push_back(names[i]);
         }
-        WarmUpReaders(languages, processes,
-                      options->ImagePreprocessOptions()->HasAttribute(Engine::IPA_DetectOrientation), true);
+        WarmUpReaders(languages, processes, true);
     }
     void EndOfRun() override { warmedUp = false; }
     int GetProcessesCount() const override { return processes; }

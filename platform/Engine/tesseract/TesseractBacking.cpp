@@ -292,22 +292,6 @@ public:
         current = nullptr;
     }
 
-    void PrepareOrientation() override
-    {
-        // A small blank page takes the layout with orientation to where it loads the data.
-        Pix* blank = pixCreate(64, 64, 1);
-        if (!blank)
-            return;
-        pixSetResolution(blank, 300, 300);
-        Forget();
-        api.SetPageSegMode(tesseract::PSM_AUTO_OSD);
-        api.SetImage(blank);
-        api.SetSourceResolution(300);
-        delete api.AnalyseLayout();
-        Forget();
-        pixDestroy(&blank);
-    }
-
     void StopWhen(const std::atomic<bool>* flag) override { stopFlag = flag; }
 
 private:

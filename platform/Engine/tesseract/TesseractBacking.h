@@ -87,8 +87,6 @@ public:
     // Layout and Read keep the last image they were given (the caller keeps it alive) and take
     // it up again without preparing it anew; this lets it go.
     virtual void Forget() = 0;
-    // Layout with orientation loads the orientation data on its first call; this loads it ahead.
-    virtual void PrepareOrientation() = 0;
     // Reading stops between words once the flag (null: none) is set, so that a cancelled read ends
     // soon; what a stopped read gives is incomplete. The flag outlives the reader's use of it.
     virtual void StopWhen(const std::atomic<bool>* flag) = 0;
@@ -102,7 +100,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 7;
+const int BackingVersion = 8;
 
 }  // namespace EngineTesseract
 

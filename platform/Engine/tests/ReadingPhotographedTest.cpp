@@ -382,4 +382,52 @@ TEST(KeepingTheBetterRead, OnlyADoubtfulReadIsCheckedAndTheSurerReadIsKept)
             << c.otherCertain << "/" << c.otherUncertain << " against " << c.oneCertain << "/" << c.oneUncertain;
 }
 
+
+// The band where a read of the page as it came is tried first: the quarter of the page holding
+// the most uncertain characters, and a band's score counts only the characters whose middle lies
+// in its rows.
+TEST(KeepingTheBetterRead, TheBandToTryIsWhereTheReadDoubtsMost)
+{
+    // Lines of ten characters, 40 pixels high, at the tops given; the uncertain ones as asked.
+    auto lineAt = [](int top, int uncertain) {
+        std::vector<EngineImpl::CReaderChar> line;
+        for (int i = 0; i < 10; i++) {
+            EngineImpl::CReaderChar read;
+            read.Char = L'a';
+            read.Box = PObj::CRect(20 * i, top, 20 * i + 18, top + 40);
+            read.Uncertain = i < uncertain;
+            line.push_back(read);
+        }
+        return line;
+    };
+    const int width = 1000, height = 1600;
+    struct Case {
+        std::vector<std::pair<int, int>> Lines;  // top, uncertain characters
+        int BandTop;
+    };
+    const Case cases[] = {
+        {{{100, 0}, {1100, 6}, {1500, 1}}, 800},  // the doubtful line's band, the first holding it
+        {{{100, 3}, {300, 3}, {1300, 3}}, 0},     // two doubtful lines outweigh one
+        {{{100, 0}, {1200, 0}}, 600},            // nothing uncertain: the middle of the page
+        {{}, 600},
+    };
+    for (const Case& c : cases) {
+        std::vector<EngineImpl::CReaderText> texts(1);
+        for (const auto& [top, uncertain] : c.Lines)
+            texts[0].Paragraphs.push_back(lineAt(top, uncertain));
+        const PObj::CRect band = EngineImpl::DoubtfulBand(texts, width, height);
+        EXPECT_EQ(PObj::CRect(0, c.BandTop, width, c.BandTop + height / 4), band) << c.BandTop;
+    }
+    // A line counts in the band that holds its middle, and in no other: the second line's top
+    // lies in the first band, its middle in the second.
+    std::vector<EngineImpl::CReaderText> texts(1);
+    texts[0].Paragraphs = {lineAt(100, 2), lineAt(385, 10), lineAt(700, 0)};
+    const PObj::CRect first(0, 0, width, 400), second(0, 400, width, 800);
+    EXPECT_EQ(10u, EngineImpl::ScoreOf(texts, &first).Total);
+    EXPECT_EQ(8u, EngineImpl::ScoreOf(texts, &first).Certain);
+    EXPECT_EQ(20u, EngineImpl::ScoreOf(texts, &second).Total);
+    EXPECT_EQ(10u, EngineImpl::ScoreOf(texts, &second).Certain);
+    EXPECT_EQ(30u, EngineImpl::ScoreOf(texts).Total);
+}
+
 }  // namespace

@@ -328,13 +328,15 @@ public:
     // The shared controller outlives the run: a core still running is stopped with it.
     ~CHostRun()
     {
-        if (!controller.isRunning())
-            return;
-        try {
-            controller.stopPelmark();
-        } catch (PObj::CException* e) {
-            e->Delete();
+        if (controller.isRunning()) {
+            try {
+                controller.stopPelmark();
+            } catch (PObj::CException* e) {
+                e->Delete();
+            }
         }
+        if (userLinesSet)
+            PObj::CreateObject<IUserLines>(L"Engine::IUserLines")->SetSink(nullptr);
     }
 
     int Execute()
@@ -403,6 +405,14 @@ public:
             FILE* stream = DivertStandardError(terminal);
             ui = NSMake<CTerminalUIController>(stream, terminal >= 0 && ::isatty(terminal) == 1);
             terminalDescriptor = terminal;
+            // The engine's lines for the user reach the terminal, not the log.
+            if (terminal >= 0) {
+                NSRef<CTerminalUIController> terminalUI = ui;
+                PObj::CreateObject<IUserLines>(L"Engine::IUserLines")->SetSink([terminalUI](const std::string& line) {
+                    terminalUI->printLine(line);
+                });
+                userLinesSet = true;
+            }
         } else {
             ui = NSMake<CTerminalUIController>();
         }
@@ -835,6 +845,7 @@ private:
     NSRef<CWindowUIController> windowUI;
     // The terminal's descriptor while standard error goes to the log file, else -1.
     int terminalDescriptor = -1;
+    bool userLinesSet = false;  // the engine's lines for the user go to the terminal
     NSRef<CTerminalDocumentDelegate> documentDelegate;
     NSRef<CDeviceAcquisition> acquisition;
     NSRef<NSTimer> attachTimer;

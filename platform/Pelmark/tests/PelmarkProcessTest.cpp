@@ -16,6 +16,7 @@
 
 #include "Engine/Batch.h"
 #include "EngineTesting.h"
+#include "MinimalPdf.h"
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
@@ -347,6 +348,46 @@ TEST_F(PelmarkProcess, AFileNameThatIsNotUtf8OpensAsGiven)
                                         home2.Path(), 60);
     EXPECT_EQ(2, result.Status) << result.Errors;
     EXPECT_NE(std::string::npos, result.Errors.find("/gone\\xFF.png\" does not exist")) << result.Errors;
+}
+
+// A PDF file of pages of text in Helvetica (a line each).
+std::string WriteTextPdf(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (const std::string& line : lines) {
+        const size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                          "/Contents " + std::to_string(page + 1) + " 0 R >>");
+        const std::string stream = "BT /F1 14 Tf 72 760 Td (" + line + ") Tj ET";
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(lines.size()) + " >>";
+    EngineTesting::WriteFileBytes(path, PObjTesting::PdfOfObjects(objects));
+    return path;
+}
+
+// The pages of a PDF file that keep their own text are named on the user's standard error, once
+// for the file and not in the log alone; a page image beside it is read as usual.
+TEST_F(PelmarkProcess, ThePdfPagesThatKeepTheirTextAreNamedOnStandardErrorOnce)
+{
+    const std::string pdf = WriteTextPdf(root.Path() + "/letter.pdf",
+                                         {"The harbour lights were burning late that evening", "A second page of the letter"});
+    const std::string output = root.Path() + "/out/letter.txt";
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CRunResult result =
+        PelmarkTesting::RunPelmark({"-file", pdf, pages[0], "-lang", "English", "-out", output}, home.Path(), 180);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(0, result.Status) << result.Errors;
+    const std::string told = "Pelmark: " + pdf + ": pages 1 and 2 have text of their own; kept";
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), told)) << result.Errors;
+    const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
+    EXPECT_NE(text.end(), std::find(text.begin(), text.end(), "harbour")) << EngineTesting::FileBytes(output);
+    EXPECT_NE(text.end(), std::find(text.begin(), text.end(), "letter")) << EngineTesting::FileBytes(output);
+    EXPECT_GT(text.size(), 60u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "Engine/Callbacks.h"
 #include "Engine/EngineTypes.h"
@@ -377,6 +378,16 @@ class PELM_EXPORT IEarlyPageRender : public virtual PObj::IObject {
 public:
     virtual void Begin(const PObj::CArray<PObj::CUnicodeString>& paths) = 0;
     ~IEarlyPageRender() override {}
+};
+
+// "Engine::IUserLines": where the engine's lines for the user go (a PDF file's pages that kept
+// their own text): standard error until a program that sends its standard error to a log gives
+// the lines a way to the user's terminal. One for the process; a null sink brings back standard
+// error. The sink may be called on any thread.
+class PELM_EXPORT IUserLines : public virtual PObj::IObject {
+public:
+    virtual void SetSink(std::function<void(const std::string& line)> sink) = 0;
+    ~IUserLines() override {}
 };
 
 // "Engine::IBatchSupport": stateless helpers.
