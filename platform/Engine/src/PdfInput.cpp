@@ -2,7 +2,9 @@
 #include "PdfInput.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,8 +19,11 @@
 // qpdf's smart pointers are the standard ones.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "ImageOperations.h"
@@ -144,75 +149,198 @@ bool IsGreySpace(QPDFObjectHandle space, QPDFObjectHandle resources)
            space.getArrayItem(0).getName() == "/CalGray";
 }
 
-// Whether a page's content (or a form's) can mark nothing but greys, looked at operator by
-// operator: colours set by grey operators or with equal parts, grey images and masks, forms of the
-// same. Anything it does not know (shadings, patterns, colour spaces other than grey, Type 3 fonts,
-// transfer functions) counts as colour.
-class CGreyContent : public QPDFObjectHandle::ParserCallbacks {
+// What the look at one page's content may hold and spend, forms included: the content's bytes
+// (decoded), its tokens, a token's length and the operands before one operator (an operator takes a
+// handful; a colour of many components some dozens). A page past any of them counts as colour.
+struct CContentBudget {
+    static constexpr size_t MaxOperands = 64;
+    static constexpr size_t MaxTokenBytes = 1 << 20;
+    size_t Bytes = size_t(64) << 20;
+    size_t Tokens = 10000000;
+};
+
+// The decoded bytes of a content stream, within the budget's bytes (past them it throws).
+class CBoundedContent : public Pipeline {
+public:
+    CBoundedContent(std::string& text, CContentBudget& budget) : Pipeline("page content", nullptr), text(text), budget(budget)
+    {
+    }
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (length > budget.Bytes)
+            throw std::length_error("the page's content is too large to look at");
+        budget.Bytes -= length;
+        text.append(reinterpret_cast<const char*>(data), length);
+    }
+    void finish() override {}
+
+private:
+    std::string& text;
+    CContentBudget& budget;
+};
+
+// Whether a page's content (or a form's) can mark nothing but greys, looked at token by token:
+// colours set by grey operators or with equal parts, grey images and masks, forms of the same.
+// Anything it does not know (shadings, patterns, colour spaces other than grey, Type 3 fonts,
+// transfer functions) counts as colour. The operands are kept as the few facts the look needs, an
+// array or dictionary as one operand of no value, so that no object is made of what the content
+// holds.
+class CGreyContent {
 public:
     // The forms looked at, each with the resources it was drawn with, and whether it is grey; a form
     // still being looked at counts as colour, so one that draws itself ends the look.
     using CForms = std::map<std::pair<QPDFObjGen, QPDFObjGen>, bool>;
 
-    CGreyContent(QPDFObjectHandle resources, int depth, CForms& forms) : resources(resources), depth(depth), forms(forms)
-    {
-    }
-
-    static bool Check(QPDFObjectHandle contents, QPDFObjectHandle resources, int depth, CForms& forms)
+    static bool Check(QPDFObjectHandle contents, QPDFObjectHandle resources, int depth, CForms& forms,
+                      CContentBudget& budget)
     {
         if (depth > 8 || !FontsAreGrey(resources))
             return false;
-        CGreyContent content(resources, depth, forms);
-        contents.parseAsContents(&content);
-        return content.grey;
+        std::string text;
+        CBoundedContent pipeline(text, budget);
+        std::vector<QPDFObjectHandle> streams;
+        if (contents.isArray())
+            streams = contents.getArrayAsVector();
+        else if (contents.isStream())
+            streams.push_back(contents);
+        else if (!contents.isNull())
+            return false;
+        for (QPDFObjectHandle& stream : streams) {
+            if (!stream.isStream() || !stream.pipeStreamData(&pipeline, 0, qpdf_dl_all, true))
+                return false;
+            text += '\n';  // the streams of a page are one content, parted by white space
+        }
+        CGreyContent content(resources, depth, forms, budget);
+        return content.look(text);
     }
 
-    void handleObject(QPDFObjectHandle object) override
+private:
+    struct COperand {
+        enum { Number, Name, True, Other } Kind = Other;
+        double Value = 0;
+        std::string Text;  // a name's, with its slash
+    };
+
+    CGreyContent(QPDFObjectHandle resources, int depth, CForms& forms, CContentBudget& budget)
+        : resources(resources), depth(depth), forms(forms), budget(budget)
     {
-        if (!object.isOperator()) {
-            operands.push_back(object);
-            return;
+    }
+
+    bool look(std::string& text)
+    {
+        Buffer buffer(reinterpret_cast<unsigned char*>(text.data()), text.size());
+        auto input = std::make_shared<BufferInputSource>("page content", &buffer);
+        QPDFTokenizer tokenizer;
+        tokenizer.allowEOF();
+        int nesting = 0;  // arrays and dictionaries open
+        for (;;) {
+            if (budget.Tokens == 0)
+                return false;
+            budget.Tokens--;
+            const QPDFTokenizer::Token token =
+                tokenizer.readToken(input, "page content", true, CContentBudget::MaxTokenBytes);
+            const QPDFTokenizer::token_type_e type = token.getType();
+            if (type == QPDFTokenizer::tt_eof)
+                return nesting == 0;
+            if (type == QPDFTokenizer::tt_bad || type == QPDFTokenizer::tt_brace_open ||
+                type == QPDFTokenizer::tt_brace_close)
+                return false;
+            if (type == QPDFTokenizer::tt_array_open || type == QPDFTokenizer::tt_dict_open) {
+                if (++nesting > 32)
+                    return false;
+                continue;
+            }
+            if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close) {
+                if (nesting == 0)
+                    return false;
+                if (--nesting == 0 && !push(COperand()))
+                    return false;
+                continue;
+            }
+            if (nesting > 0)
+                continue;  // inside an array or dictionary: nothing the look needs
+            COperand operand;
+            switch (type) {
+            case QPDFTokenizer::tt_integer:
+            case QPDFTokenizer::tt_real:
+                operand.Kind = COperand::Number;
+                operand.Value = std::strtod(token.getValue().c_str(), nullptr);
+                break;
+            case QPDFTokenizer::tt_name:
+                operand.Kind = COperand::Name;
+                operand.Text = token.getValue();
+                break;
+            case QPDFTokenizer::tt_bool:
+                operand.Kind = token.getValue() == "true" ? COperand::True : COperand::Other;
+                break;
+            case QPDFTokenizer::tt_word:
+                if (!handleOperator(token.getValue(), *input, tokenizer))
+                    return false;
+                continue;
+            default:  // strings, null
+                break;
+            }
+            if (!push(std::move(operand)))
+                return false;
         }
-        const std::string op = object.getOperatorValue();
+    }
+
+    bool push(COperand operand)
+    {
+        if (operands.size() >= CContentBudget::MaxOperands)
+            return false;
+        operands.push_back(std::move(operand));
+        return true;
+    }
+
+    // False where the operator may mark a colour, or the inline image it begins cannot be read.
+    bool handleOperator(const std::string& op, InputSource& input, QPDFTokenizer& tokenizer)
+    {
+        bool grey = true;
         if (op == "rg" || op == "RG")
-            grey = grey && Equal(operands, 3, {});
+            grey = Equal(3, {});
         else if (op == "k" || op == "K")
-            grey = grey && Equal(operands, 4, {0, 1, 2});
+            grey = Equal(4, {0, 1, 2});
         else if (op == "cs" || op == "CS")
-            grey = grey && operands.size() == 1 && IsGreySpace(operands[0], resources);
+            grey = operands.size() == 1 && operands[0].Kind == COperand::Name &&
+                   IsGreySpace(QPDFObjectHandle::newName(operands[0].Text), resources);
         else if (op == "sh")
             grey = false;
         else if (op == "gs")
-            grey = grey && StateIsGrey();
+            grey = StateIsGrey();
         else if (op == "Do")
-            grey = grey && XObjectIsGrey();
+            grey = XObjectIsGrey();
         else if (op == "ID")
-            grey = grey && InlineImageIsGrey();
+            grey = InlineImageIsGrey() && SkipInlineImage(input, tokenizer);
         // g, G, sc, scn, SC and SCN set a colour in the space chosen, which is grey here (a
         // pattern's name is not a grey space, so scn with one never comes this far).
         operands.clear();
-        if (!grey)
-            terminateParsing();
+        return grey;
     }
-    void handleEOF() override {}
 
-private:
-    // Whether the last of the operands are numbers, the ones at the places given all equal (none
-    // given: all of them), the others 0.
-    static bool Equal(std::vector<QPDFObjectHandle> values, size_t count, std::vector<size_t> zeros)
+    // The image's data after ID, up to its EI.
+    static bool SkipInlineImage(InputSource& input, QPDFTokenizer& tokenizer)
     {
-        if (values.size() != count)
+        char space = 0;
+        input.read(&space, 1);  // the white space after ID
+        std::shared_ptr<InputSource> source(&input, [](InputSource*) {});
+        tokenizer.expectInlineImage(source);
+        return tokenizer.readToken(source, "inline image", true).getType() == QPDFTokenizer::tt_inline_image;
+    }
+
+    // Whether the operands are the count of numbers, the ones at the places given all equal (none
+    // given: all of them), the others 0.
+    bool Equal(size_t count, std::vector<size_t> zeros) const
+    {
+        if (operands.size() != count)
             return false;
-        std::vector<double> numbers;
-        for (QPDFObjectHandle& value : values) {
-            if (!value.isNumber())
+        for (const COperand& operand : operands)
+            if (operand.Kind != COperand::Number)
                 return false;
-            numbers.push_back(value.getNumericValue());
-        }
         if (zeros.empty())
-            return numbers[0] == numbers[1] && numbers[1] == numbers[2];
+            return operands[0].Value == operands[1].Value && operands[1].Value == operands[2].Value;
         for (size_t place : zeros)
-            if (numbers[place] != 0)
+            if (operands[place].Value != 0)
                 return false;
         return true;
     }
@@ -230,10 +358,10 @@ private:
     }
     QPDFObjectHandle Named(const char* kind)
     {
-        if (operands.size() != 1 || !operands[0].isName() || !resources.isDictionary())
+        if (operands.size() != 1 || operands[0].Kind != COperand::Name || !resources.isDictionary())
             return QPDFObjectHandle();
         QPDFObjectHandle dictionary = resources.getKey(kind);
-        return dictionary.isDictionary() ? dictionary.getKey(operands[0].getName()) : QPDFObjectHandle();
+        return dictionary.isDictionary() ? dictionary.getKey(operands[0].Text) : QPDFObjectHandle();
     }
     bool StateIsGrey()
     {
@@ -245,14 +373,6 @@ private:
                 return false;
         return true;
     }
-    static bool ImageIsGrey(QPDFObjectHandle dictionary, QPDFObjectHandle resources, const char* maskKey,
-                            const char* spaceKey)
-    {
-        QPDFObjectHandle mask = dictionary.getKey(maskKey);
-        if (mask.isBool() && mask.getBoolValue())
-            return true;  // painted in the fill colour
-        return IsGreySpace(dictionary.getKey(spaceKey), resources);
-    }
     bool XObjectIsGrey()
     {
         QPDFObjectHandle object = Named("/XObject");
@@ -262,8 +382,12 @@ private:
         QPDFObjectHandle subtype = dictionary.getKey("/Subtype");
         if (!subtype.isName())
             return false;
-        if (subtype.getName() == "/Image")
-            return ImageIsGrey(dictionary, QPDFObjectHandle(), "/ImageMask", "/ColorSpace");
+        if (subtype.getName() == "/Image") {
+            QPDFObjectHandle mask = dictionary.getKey("/ImageMask");
+            if (mask.isBool() && mask.getBoolValue())
+                return true;  // painted in the fill colour
+            return IsGreySpace(dictionary.getKey("/ColorSpace"), QPDFObjectHandle());
+        }
         if (subtype.getName() != "/Form")
             return false;
         QPDFObjectHandle own = dictionary.getKey("/Resources");
@@ -274,26 +398,32 @@ private:
         if (known != forms.end())
             return known->second;
         forms[key] = false;
-        const bool formIsGrey = Check(object, drawnWith, depth + 1, forms);
+        const bool formIsGrey = Check(object, drawnWith, depth + 1, forms, budget);
         forms[key] = formIsGrey;
         return formIsGrey;
     }
-    // The operands before ID are the inline image's keys and values.
-    bool InlineImageIsGrey()
+    // The operands before ID are the inline image's keys and values: a mask is painted in the fill
+    // colour, an image in its colour space (an array of one counts as colour).
+    bool InlineImageIsGrey() const
     {
-        QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
-        for (size_t i = 0; i + 1 < operands.size(); i += 2)
-            if (operands[i].isName())
-                dictionary.replaceKey(operands[i].getName(), operands[i + 1]);
-        const char* space = dictionary.hasKey("/CS") ? "/CS" : "/ColorSpace";
-        return ImageIsGrey(dictionary, resources, dictionary.hasKey("/IM") ? "/IM" : "/ImageMask", space);
+        const COperand* space = nullptr;
+        for (size_t i = 0; i + 1 < operands.size(); i += 2) {
+            const std::string& key = operands[i].Text;
+            if (operands[i].Kind != COperand::Name)
+                continue;
+            if ((key == "/IM" || key == "/ImageMask") && operands[i + 1].Kind == COperand::True)
+                return true;
+            if (key == "/CS" || key == "/ColorSpace")
+                space = &operands[i + 1];
+        }
+        return space && space->Kind == COperand::Name && IsGreySpace(QPDFObjectHandle::newName(space->Text), resources);
     }
 
     QPDFObjectHandle resources;
     int depth;
     CForms& forms;
-    std::vector<QPDFObjectHandle> operands;
-    bool grey = true;
+    CContentBudget& budget;
+    std::vector<COperand> operands;
 };
 
 }  // namespace
@@ -311,8 +441,9 @@ bool CPdfInput::PageHasGreysOnly(int index) const
         if (annotations.isArray() && annotations.getArrayNItems() > 0)
             return false;  // their appearances are drawn too
         CGreyContent::CForms forms;
+        CContentBudget budget;
         return CGreyContent::Check(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false), 0,
-                                   forms);
+                                   forms, budget);
     } catch (std::exception&) {
         return false;
     }
