@@ -391,7 +391,7 @@ private:
                 if (behind)
                     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BehindNiceness);
                 if (!stopped)
-                    prepare(*page, decode(index, *page), first);
+                    prepare(*page, decode(index, *page, stopped), first);
             };
             try {
                 next.Done = std::async(std::launch::async, work);
@@ -421,9 +421,15 @@ private:
             topUp(k);
             reportPage(k, chosen.size());
             CUnderWay& first = underWay.front();
+            // A cancel while the page is drawn stops the pages under way (their renders see the
+            // flag between the operators they draw).
             if (callback)
                 while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout) {
                     callback->PumpMessages();
+                    if (callback->IsCancelled()) {
+                        stopped = true;
+                        return false;
+                    }
                     topUp(k);
                 }
             first.Done.get();
@@ -636,11 +642,14 @@ private:
         // A page with text of its own keeps it (and its content, alone as a PDF of its own) and is
         // not read again; the user hears of it once for the file.
         std::vector<int> kept;
-        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page) {
+        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page,
+                                                                             const std::atomic<bool>& stopped) {
             std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
+            CRenderBounds bounds;
+            bounds.Stop = &stopped;
             // The first page may have been rendered while the program started.
-            CPixelsPtr early = TakeEarlyPdfPage(bytes, index);
-            CNewPageImage image{early ? early : (*copy)->RenderPage(index)};
+            CPixelsPtr early = TakeEarlyPdfPage(bytes, index, &stopped);
+            CNewPageImage image{early ? early : (*copy)->RenderPage(index, kPdfResolution, bounds)};
             if ((*copy)->HasOwnText(index))
                 page.OwnContent = (*copy)->PageAlone(index);
             if (!page.OwnContent.empty())

@@ -24,6 +24,8 @@ extern const PObj::CError ERR_EN_PAGE_OF_OTHER_BATCH;
 extern const PObj::CError ERR_EN_BATCH_NOT_OPEN;
 extern const PObj::CError ERR_EN_BATCH_ALREADY_OPEN;
 extern const PObj::CError ERR_EN_BAD_IMAGE_FILE;
+extern const PObj::CError ERR_EN_PAGE_TOO_SLOW;
+extern const PObj::CError ERR_EN_PAGE_RENDER_STOPPED;
 extern const PObj::CError ERR_EN_NOT_A_BATCH;
 extern const PObj::CError ERR_EN_BATCH_EXISTS;
 extern const PObj::CError ERR_EN_OLD_BATCH_VERSION;

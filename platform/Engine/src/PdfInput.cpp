@@ -14,7 +14,6 @@
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 // qpdf's smart pointers are the standard ones.
 #define POINTERHOLDER_TRANSITION 4
@@ -77,6 +76,8 @@ CPdfInput::CPdfInput(CBytes given, const PObj::CUnicodeString& name) : bytes(std
                                                          static_cast<int>(bytes.size())));
     if (!document)
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (!document->is_locked())
+        renderer = std::make_unique<CPdfPageRenderer>(bytes, std::string());
 }
 
 CPdfInput::~CPdfInput() = default;
@@ -89,7 +90,10 @@ bool CPdfInput::IsLocked() const
 bool CPdfInput::Unlock(const PObj::CUnicodeString& password)
 {
     CSecretBytes secret(password);
-    return !document->unlock(secret.Get(), secret.Get());
+    if (document->unlock(secret.Get(), secret.Get()))
+        return false;
+    renderer = std::make_unique<CPdfPageRenderer>(bytes, secret.Get());
+    return true;
 }
 
 int CPdfInput::PageCount() const
@@ -150,13 +154,15 @@ bool IsGreySpace(QPDFObjectHandle space, QPDFObjectHandle resources)
 }
 
 // What the look at one page's content may hold and spend, forms included: the content's bytes
-// (decoded), its tokens, a token's length and the operands before one operator (an operator takes a
-// handful; a colour of many components some dozens). A page past any of them counts as colour.
+// (decoded), its tokens (some ten MB of content, looked at in about a second), a token's length and
+// the operands before one operator (an operator takes a handful; a colour of many components some
+// dozens). A page past any of them counts as colour, and so does one whose look is stopped.
 struct CContentBudget {
     static constexpr size_t MaxOperands = 64;
     static constexpr size_t MaxTokenBytes = 1 << 20;
     size_t Bytes = size_t(64) << 20;
-    size_t Tokens = 10000000;
+    size_t Tokens = 2000000;
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // The decoded bytes of a content stream, within the budget's bytes (past them it throws).
@@ -234,7 +240,7 @@ private:
         tokenizer.allowEOF();
         int nesting = 0;  // arrays and dictionaries open
         for (;;) {
-            if (budget.Tokens == 0)
+            if (budget.Tokens == 0 || (budget.Tokens % 4096 == 0 && budget.Stop && budget.Stop->load()))
                 return false;
             budget.Tokens--;
             const QPDFTokenizer::Token token =
@@ -428,7 +434,7 @@ private:
 
 }  // namespace
 
-bool CPdfInput::PageHasGreysOnly(int index) const
+bool CPdfInput::PageHasGreysOnly(int index, const std::atomic<bool>* stop) const
 {
     try {
         if (document->is_encrypted())
@@ -442,6 +448,7 @@ bool CPdfInput::PageHasGreysOnly(int index) const
             return false;  // their appearances are drawn too
         CGreyContent::CForms forms;
         CContentBudget budget;
+        budget.Stop = stop;
         return CGreyContent::Check(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false), 0,
                                    forms, budget);
     } catch (std::exception&) {
@@ -508,7 +515,7 @@ CPixelsPtr GreyOfNeutralArgb(const char* rows, int width, int height, int bytesP
 
 }  // namespace
 
-CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
+CPixelsPtr CPdfInput::RenderPage(int index, int resolution, const CRenderBounds& bounds) const
 {
     if (index < 0 || index >= PageCount()) {
         POBJ_INTERNAL_ERROR();
@@ -520,46 +527,43 @@ CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
     int64_t width = 0, height = 0;
     if (!SizeOf(*page, resolution, width, height))
         PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
-    poppler::page_renderer renderer;
-    renderer.set_paper_color(0xFFFFFFFF);
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     // A page that can only mark greys is rendered grey, a third quicker.
-    if (PageHasGreysOnly(index)) {
-        renderer.set_image_format(poppler::image::format_gray8);
-        poppler::image image = renderer.render_page(page.get(), resolution, resolution);
-        if (!image.is_valid() || image.format() != poppler::image::format_gray8 || image.width() <= 0 ||
-            image.height() <= 0 || !IsImageSizeAllowed(image.width(), image.height()))
-            PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
-        CPixelsPtr grey = GreyOfRows(image.const_data(), image.width(), image.height(), image.bytes_per_row());
+    const bool greyOnly = PageHasGreysOnly(index, bounds.Stop);
+    CRenderedRows image;
+    const TRenderResult result =
+        renderer ? renderer->Render(index, resolution, greyOnly, bounds, image) : RR_Failed;
+    const PObj::CUnicodeString number = PObj::CUnicodeString::Formatted(L"%d", index + 1);
+    if (result == RR_TooSlow)
+        PObj::GenerateCheck(ERR_EN_PAGE_TOO_SLOW, name, number);
+    if (result == RR_Stopped)
+        PObj::GenerateCheck(ERR_EN_PAGE_RENDER_STOPPED, name, number);
+    if (result != RR_Done || !IsImageSizeAllowed(image.Width, image.Height))
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (greyOnly) {
+        CPixelsPtr grey = GreyOfRows(reinterpret_cast<const char*>(image.Rows), image.Width, image.Height, image.BytesPerRow);
         if (!grey)
             PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
         pixSetResolution(grey->Get(), resolution, resolution);
         return grey;
     }
-    renderer.set_image_format(poppler::image::format_argb32);
-    poppler::image image = renderer.render_page(page.get(), resolution, resolution);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32 || image.width() <= 0 ||
-        image.height() <= 0 || !IsImageSizeAllowed(image.width(), image.height()))
-        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
-    const char* rows = image.const_data();
+    const char* rows = reinterpret_cast<const char*>(image.Rows);
     // A page of greys alone (a scan, black text) becomes 8-bit grey pixels: nothing is lost, and
     // its file, its reading and its exports take a third of the bytes.
-    if (CPixelsPtr grey = GreyOfNeutralArgb(rows, image.width(), image.height(), image.bytes_per_row())) {
+    if (CPixelsPtr grey = GreyOfNeutralArgb(rows, image.Width, image.Height, image.BytesPerRow)) {
         pixSetResolution(grey->Get(), resolution, resolution);
         return grey;
     }
-    Pix* pix = pixCreate(image.width(), image.height(), 32);
+    Pix* pix = pixCreate(image.Width, image.Height, 32);
     if (!pix)
         PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
-    for (int y = 0; y < image.height(); y++) {
-        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * image.bytes_per_row());
+    for (int y = 0; y < image.Height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * image.BytesPerRow);
         l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
         // Premultiplied on white paper, so opaque: red, green and blue move up a byte to Leptonica's
         // places (as composeRGBPixel puts them), the alpha byte left 0.
-        for (int x = 0; x < image.width(); x++)
+        for (int x = 0; x < image.Width; x++)
             line[x] = row[x] << 8;
     }
     pixSetResolution(pix, resolution, resolution);

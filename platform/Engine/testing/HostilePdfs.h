@@ -90,6 +90,13 @@ inline std::string InflatingPdf(size_t megabytes)
     return OnePagePdf(DeflatedStream(DeflatedRepeat("0.5 g\n", "%" + line.substr(1) + "\n", megabytes * 1024, "10 10 100 100 re f")));
 }
 
+// `megabytes` of drawing: page-sized grey squares filled one over another.
+inline std::string DrawingFloodPdf(size_t megabytes)
+{
+    const std::string fill = "0.5 g 10 10 590 770 re f\n";  // 25 bytes
+    return OnePagePdf(DeflatedStream(DeflatedRepeat("", fill, megabytes * (1 << 20) / fill.size(), "")));
+}
+
 // Forms 5 to 4 + `depth`, each drawing the next `draws` times (the last fills a small square): the
 // page draws the last form draws^(depth - 1) times.
 inline std::string FormTreePdf(int depth, int draws)
