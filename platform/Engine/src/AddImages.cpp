@@ -588,6 +588,11 @@ private:
                 else
                     decoded = pixReadMem(bytes.data(), bytes.size());
                 image.Pixels = PixelsOfDecoded(decoded, path);
+                // A JPEG page stays the file's own JPEG where nothing was made of its pixels.
+                Pix* pix = image.Pixels->Get();
+                if (format == IFF_JFIF_JPEG && !(preprocess & Engine::IPA_InvertWhileAdding) &&
+                    IsJpegKeptAsItIs(bytes, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)))
+                    image.Jpeg = &bytes;
             }
             return image;
         });

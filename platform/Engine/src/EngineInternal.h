@@ -103,5 +103,8 @@ PObj::CUnicodeString Wide(const std::string& text);
 // image stays as it came (its text is taken from it, and PDF exports keep its content). Empty for
 // other pages.
 PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page);
+// The JPEG file a page's image was decoded from as it stands, kept while the image is unchanged;
+// empty when it has none.
+PObj::CUnicodeString SourceJpegFileOf(const IBatchPage* page);
 
 }  // namespace EngineImpl

@@ -987,6 +987,8 @@ public:
     {
         width = pixGetWidth(pix);
         height = pixGetHeight(pix);
+        if (makeFromSource(pix))
+            return;
         if (deflate && file && makeFromFile(pix, jpegQuality, *file))
             return;
         if (pixGetDepth(pix) == 1 && !pixGetColormap(pix)) {
@@ -1004,6 +1006,9 @@ public:
         }
         surface = filled(pix);
     }
+    // The JPEG file the pixels decode from as they stand goes into the document as it is, whatever
+    // the quality: it is the page as it came, in fewer bytes than any encoding of its pixels.
+    void KeepSource(CBytes bytes) { source = std::move(bytes); }
     bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes && !isDeflated; }
     // The cairo image (on the writer's thread); it stays this object's. A deflated image goes to
     // the images kept for the second step, and cairo is given the header that stands for it.
@@ -1070,6 +1075,20 @@ private:
         }
     }
 
+    bool makeFromSource(Pix* pix)
+    {
+        if (source.empty() || !IsJpegKeptAsItIs(source, width, height, pixGetDepth(pix) == 1 ? -1 : 0))
+            return false;
+        // Leptonica's lept_free, which frees the JPEG bytes, is free.
+        jpeg.Bytes = static_cast<l_uint8*>(malloc(source.size()));
+        if (!jpeg.Bytes)
+            return false;
+        memcpy(jpeg.Bytes, source.data(), source.size());
+        jpeg.Size = source.size();
+        CBytes().swap(source);
+        return true;
+    }
+
     // The file's own rows, or the JPEG where it is the smaller; false when the file is no grey one
     // of these pixels, or when the pixels are all black and white (those go one bit deep).
     bool makeFromFile(Pix* pix, int jpegQuality, const CBytes& file)
@@ -1124,6 +1143,7 @@ private:
     }
 
     cairo_surface_t* surface = nullptr;
+    CBytes source;  // the page's source JPEG file
     CJpeg jpeg;
     CFax fax;
     CDeflatedImage deflated;
@@ -1599,6 +1619,13 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
+            if (!page.SourceJpeg.IsEmpty()) {
+                try {
+                    prepared->Image.KeepSource(ReadWholeFile(page.SourceJpeg));
+                } catch (PObj::CException* e) {
+                    e->Delete();  // the pixels are at hand
+                }
+            }
             prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages, file);
         }
         return prepared;

@@ -445,5 +445,145 @@ TEST_F(ExportPdfThreads, AColourPageAllInGreysIsAGreyJpegToo)
     }
 }
 
+// A page that came as a JPEG file goes into the PDF as that very JPEG, whatever the quality asked
+// for, while its pixels stay as they came: a scan of quality 40 in colour, one of quality 75 in
+// grey at 200 dpi. Its document is the JPEG and little more, and the image decodes to the page's
+// pixels. A CMYK JPEG with an Adobe marker is encoded anew in its colours; a page turned after it
+// came is its pixels again.
+TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsStay)
+{
+    auto noise = [](int x, int y, int c) {
+        uint32_t h = static_cast<uint32_t>(x / 3) * 73856093u ^ static_cast<uint32_t>(y / 3) * 19349663u ^
+                     static_cast<uint32_t>(c) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<l_uint32>(150 + (h & 0x3F));
+    };
+    const struct {
+        const char* name;
+        int depth, quality, resolution;
+        bool adobeCmyk;
+    } kinds[] = {
+        {"colour, quality 40", 32, 40, 300, false},
+        {"grey, quality 75, 200 dpi", 8, 75, 200, false},
+        {"CMYK with an Adobe marker", 32, 75, 300, true},
+    };
+    const int width = 1200, height = 1600;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    std::vector<std::string> files;
+    for (const auto& kind : kinds) {
+        Pix* pix = pixCreate(width, height, kind.depth);
+        ASSERT_NE(nullptr, pix);
+        pixSetResolution(pix, kind.resolution, kind.resolution);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                const bool ink = (y % 60) < 20 && (x / 14) % 5 != 0;  // lines of "words"
+                const l_uint32 v = ink ? 40 : noise(x, y, 0);
+                pixSetPixel(pix, x, y, kind.depth == 8 ? v : (v << 24 | v << 16 | (ink ? 160 : noise(x, y, 2)) << 8));
+            }
+        const std::string path = Path(std::string(kind.adobeCmyk ? "rgb" : "page") + std::to_string(files.size()) + ".jpg");
+        ASSERT_EQ(0, pixWriteJpeg(path.c_str(), pix, kind.quality, 0) == 0 ? 0 : 1);
+        pixDestroy(&pix);
+        std::string file = path;
+        if (kind.adobeCmyk) {
+            file = Path("cmyk.jpg");
+            ASSERT_EQ(0, EngineTesting::RunTool({"convert", path, "-colorspace", "CMYK", "-quality", "75", file}));
+        }
+        files.push_back(file);
+        paths.Add(PObj::CUnicodeString(file.c_str()));
+    }
+    ASSERT_NE(std::string::npos, Bytes(files[2]).find("Adobe"));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(3, pages.Size());
+    PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+    reading->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+    batch->GetPages()->Commit();
+
+    // The images of the document in turn: their lines of pdfimages -list and their files as
+    // pdfimages -j writes them (a JPEG as it stands in the document).
+    auto images = [&](const std::string& pdf) {
+        std::istringstream list(Tool({"pdfimages", "-list", pdf}));
+        std::vector<std::vector<std::string>> lines;
+        std::string line;
+        std::getline(list, line);
+        std::getline(list, line);
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            lines.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+        }
+        return lines;
+    };
+    for (int quality : {0, 2}) {
+        SCOPED_TRACE(quality == 0 ? "lossless" : "JPEG 80");
+        Pdf()->SetMode(Engine::PEM_TextUnderImage);
+        Pdf()->SetQuality(quality);
+        const std::string target = Path("jpeg.pdf");
+        ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+        const auto lines = images(target);
+        ASSERT_EQ(3u, lines.size());
+        const std::string stem = Path("image");
+        Tool({"pdfimages", "-j", "-png", target, stem});
+        size_t sources = 0;
+        for (size_t k = 0; k < 3; k++) {
+            SCOPED_TRACE(kinds[k].name);
+            ASSERT_GT(lines[k].size(), 8u);
+            char suffix[16];
+            std::snprintf(suffix, sizeof(suffix), "-%03d", static_cast<int>(k));
+            const std::string jpeg = stem + suffix + ".jpg", png = stem + suffix + ".png";
+            const bool kept = std::filesystem::exists(jpeg) && Bytes(jpeg) == Bytes(files[k]);
+            EXPECT_EQ(!kinds[k].adobeCmyk, kept);
+            if (!kinds[k].adobeCmyk) {
+                EXPECT_EQ("jpeg", lines[k][8]);
+                sources += Bytes(files[k]).size();
+            }
+            // What the document shows is the page's pixels, the file as it decodes (a JPEG made
+            // anew within its loss).
+            Pix* shown = pixRead(std::filesystem::exists(jpeg) ? jpeg.c_str() : png.c_str());
+            ASSERT_NE(nullptr, shown);
+            Pix* page = pixRead(files[k].c_str());
+            ASSERT_NE(nullptr, page);
+            Pix* a = pixConvertTo32(shown);
+            Pix* b = pixConvertTo32(page);
+            ASSERT_EQ(pixGetWidth(a), pixGetWidth(b));
+            ASSERT_EQ(pixGetHeight(a), pixGetHeight(b));
+            l_float32 difference = 0;
+            Pix* diff = pixAbsDifference(a, b);
+            Pix* grey = pixConvertRGBToLuminance(diff);
+            pixGetAverageMasked(grey, nullptr, 0, 0, 1, L_MEAN_ABSVAL, &difference);
+            EXPECT_LT(difference, kept ? 0.5 : 4.0);
+            for (Pix** p : {&a, &b, &diff, &grey, &shown, &page})
+                pixDestroy(p);
+            std::filesystem::remove(jpeg);
+            std::filesystem::remove(png);
+        }
+        EXPECT_GT(sources, 0u);
+    }
+    // A document of the kept pages is their JPEGs and the text layer.
+    CBatchPagesArray kept;
+    kept.Add(pages[0]);
+    kept.Add(pages[1]);
+    const std::string keptPdf = Path("kept.pdf");
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, kept,
+                                               PObj::CUnicodeString(keptPdf.c_str()), nullptr, options.Ptr()));
+    EXPECT_LT(std::filesystem::file_size(keptPdf), Bytes(files[0]).size() + Bytes(files[1]).size() + 60000);
+
+    // Turned upside down, the pages are their pixels again.
+    PObj::CPtr<IBatchOperation> turn = batch->GetProcessor()->CreateImageOperation(Engine::IO_RotateUpsideDown, nullptr);
+    turn->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(turn, nullptr, nullptr);
+    batch->GetPages()->Commit();
+    Pdf()->SetQuality(0);
+    const std::string turned = Path("turned.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, turned, false));
+    for (const auto& line : images(turned)) {
+        ASSERT_GT(line.size(), 8u);
+        EXPECT_EQ("image", line[8]);
+    }
+}
+
 }  // namespace
 }  // namespace ExportPdfThreadsTesting
