@@ -5,6 +5,7 @@
 // Lossless page images, deflated on those threads, keep every pixel.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -583,6 +584,46 @@ TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsSta
         ASSERT_GT(line.size(), 8u);
         EXPECT_EQ("image", line[8]);
     }
+}
+
+// A grey page of a TIFF file (its page file written quickly) takes no more room in the document
+// than its rows deflated as the document deflates them: the rows of a file written quickly are
+// deflated anew.
+TEST_F(ExportPdfThreads, AGreyTiffPageTakesNoMoreRoomThanItsRowsDeflated)
+{
+    const int width = 1240, height = 1754;
+    Pix* pix = pixCreate(width, height, 8);
+    ASSERT_NE(nullptr, pix);
+    pixSetResolution(pix, 150, 150);
+    std::string rows;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            // Lines of "words" with soft edges, as a printed page scanned in grey.
+            const int line = y % 40, word = (x * 7 + y / 40 * 13) % 90;
+            const l_uint32 v = line >= 10 && line < 26 && word < 60 ? static_cast<l_uint32>(30 + (x * 31 + y * 17) % 40)
+                               : 235 + static_cast<l_uint32>((x ^ y) % 7);
+            pixSetPixel(pix, x, y, v);
+            rows += static_cast<char>(v);
+        }
+    const std::string tiff = Path("page.tif");
+    ASSERT_EQ(0, pixWrite(tiff.c_str(), pix, IFF_TIFF_ZIP));
+    pixDestroy(&pix);
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(PObj::CUnicodeString(tiff.c_str()));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(1, pages.Size());
+    batch->GetPages()->Commit();
+    Pdf()->SetMode(Engine::PEM_ImageOnly);
+    Pdf()->SetQuality(0);
+    const std::string target = Path("tiff.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+    uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<Bytef> out(packed);
+    ASSERT_EQ(Z_OK, compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 6));
+    EXPECT_LT(std::filesystem::file_size(target), packed + packed / 20 + 4000)
+        << std::filesystem::file_size(target) << " against " << packed;
 }
 
 }  // namespace
