@@ -36,8 +36,8 @@ bool AbortCheck(void* data)
 
 // Splash's output, which also looks at each form drawn whether to stop: the renderer looks only
 // after every tenth operator of one content, and forms of a few operators drawing one another
-// never reach it. Once the render is to stop, forms are passed over, so that what is left of the
-// page ends soon.
+// never reach it. Once the render is to stop, forms, fills and strokes are passed over, so that
+// what is left of the page ends soon.
 class CStoppableOutput : public SplashOutputDev {
 public:
     CStoppableOutput(SplashColorMode mode, SplashColorPtr paper, CAbortCheck& check)
@@ -46,6 +46,22 @@ public:
     }
     bool useDrawForm() override { return AbortCheck(&check); }
     void drawForm(Ref) override {}
+    // Fills and strokes the size of the page take long enough that each looks too.
+    void stroke(GfxState* state) override
+    {
+        if (!AbortCheck(&check))
+            SplashOutputDev::stroke(state);
+    }
+    void fill(GfxState* state) override
+    {
+        if (!AbortCheck(&check))
+            SplashOutputDev::fill(state);
+    }
+    void eoFill(GfxState* state) override
+    {
+        if (!AbortCheck(&check))
+            SplashOutputDev::eoFill(state);
+    }
 
 private:
     CAbortCheck& check;

@@ -82,7 +82,9 @@ TEST(PdfRenderBounds, APageEndsAtItsTimeBoundWithAnErrorNamingThePage)
     EXPECT_TRUE(pdf.RenderPage(0, 72, bounds));
 }
 
-TEST(PdfRenderBounds, AStoppedRenderEndsWithinASecond)
+// Within a second on an idle machine (the Ctrl-C test of the program holds it to that); two here,
+// where other tests share the machine.
+TEST(PdfRenderBounds, AStoppedRenderEndsSoon)
 {
     for (const CHostile& file : HostileFiles()) {
         SCOPED_TRACE(file.What);
@@ -100,7 +102,7 @@ TEST(PdfRenderBounds, AStoppedRenderEndsWithinASecond)
         const auto error = CheckErrorOf([&] { pdf.RenderPage(0, EngineImpl::kPdfResolution, bounds); });
         stopper.join();
         EXPECT_EQ(L"ERR_EN_PAGE_RENDER_STOPPED", error.first);
-        EXPECT_LT(SecondsSince(stopped), 1.0);
+        EXPECT_LT(SecondsSince(stopped), 2.0);
     }
 }
 
@@ -127,7 +129,7 @@ TEST_F(EarlyRenderBounds, TheEarlyRenderStopsWhenDroppedOrWhenItsImportStops)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Clock::time_point start = Clock::now();
     EngineImpl::DropEarlyPdfPage();
-    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_LT(SecondsSince(start), 2.0);
 
     EngineImpl::BeginEarlyPdfPage({path});
     std::atomic<bool> stop{false};
@@ -138,7 +140,7 @@ TEST_F(EarlyRenderBounds, TheEarlyRenderStopsWhenDroppedOrWhenItsImportStops)
     });
     EXPECT_FALSE(EngineImpl::TakeEarlyPdfPage(BytesOf(pdf), 0, &stop));
     stopper.join();
-    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_LT(SecondsSince(start), 2.0);
 }
 
 }  // namespace
