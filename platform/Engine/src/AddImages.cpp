@@ -481,6 +481,7 @@ private:
         CNewPageImage Image;
         CBytes Encoded;
         CBytes OwnContent;  // a PDF page's, where it keeps its own text
+        CBytes Jpeg;        // a PDF page's that is one JPEG image
     };
     void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false) const
     {
@@ -489,6 +490,7 @@ private:
             if (!inverted)
                 POBJ_INTERNAL_ERROR();
             image.Pixels = std::make_shared<CPixels>(inverted);
+            image.Jpeg = nullptr;  // the pixels are not the JPEG's any longer
         }
         if (image.Pixels && pngAsIs) {
             Pix* pix = image.Pixels->Get();
@@ -650,6 +652,22 @@ private:
         const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page,
                                                                              const std::atomic<bool>& stopped) {
             std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
+            // A scanned page that is one JPEG image is that image, at its own resolution, and
+            // keeps its JPEG as a JPEG file's page does.
+            int resolution = 0;
+            if ((*copy)->PageAsJpeg(index, page.Jpeg, resolution)) {
+                Pix* decoded = pixReadMem(page.Jpeg.data(), page.Jpeg.size());
+                if (decoded) {
+                    pixSetResolution(decoded, resolution, resolution);
+                    CNewPageImage image{PixelsOfDecoded(decoded, path)};
+                    Pix* pix = image.Pixels->Get();
+                    if (IsJpegKeptAsItIs(page.Jpeg, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)) &&
+                        !(preprocess & Engine::IPA_InvertWhileAdding))
+                        image.Jpeg = &page.Jpeg;
+                    return image;
+                }
+            }
+            CBytes().swap(page.Jpeg);
             CRenderBounds bounds;
             bounds.Stop = &stopped;
             // The first page may have been rendered while the program started.

@@ -642,6 +642,120 @@ bool CPdfInput::HasOwnText(int index) const
     return !WordsOf(*page, kPdfResolution).empty();
 }
 
+namespace {
+
+// The operators and operands of a short content, or false where it is not short.
+class CShortContent : public QPDFObjectHandle::ParserCallbacks {
+public:
+    void handleObject(QPDFObjectHandle object) override
+    {
+        if (objects.size() >= 32) {
+            tooLong = true;
+            terminateParsing();
+            return;
+        }
+        objects.push_back(object);
+    }
+    void handleEOF() override {}
+    std::vector<QPDFObjectHandle> objects;
+    bool tooLong = false;
+};
+
+// The number the object holds, or NaN.
+double NumberOf(QPDFObjectHandle object)
+{
+    return object.isNumber() ? object.getNumericValue() : std::nan("");
+}
+
+}  // namespace
+
+bool CPdfInput::PageAsJpeg(int index, CBytes& jpeg, int& resolution) const
+{
+    try {
+        if (document->is_encrypted())
+            return false;
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Source()).getAllPages();
+        if (index < 0 || static_cast<size_t>(index) >= pages.size())
+            return false;
+        QPDFPageObjectHelper page = pages[static_cast<size_t>(index)];
+        QPDFObjectHandle object = page.getObjectHandle();
+        QPDFObjectHandle annotations = object.getKey("/Annots");
+        QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+        if ((annotations.isArray() && annotations.getArrayNItems() > 0) ||
+            (rotate.isInteger() && rotate.getIntValue() % 360 != 0))
+            return false;
+        // The page is its media box (no other crop) from the origin.
+        QPDFObjectHandle media = page.getAttribute("/MediaBox", false);
+        QPDFObjectHandle crop = page.getAttribute("/CropBox", false);
+        if (!media.isArray() || media.getArrayNItems() != 4 || (!crop.isNull() && !(crop.unparse() == media.unparse())))
+            return false;
+        double box[4];
+        for (int i = 0; i < 4; i++)
+            box[i] = NumberOf(media.getArrayItem(i));
+        // The content: q, a matrix of the page's size, the image, Q.
+        QPDFObjectHandle contents = object.getKey("/Contents");
+        if (!contents.isStream() || contents.getDict().getKey("/Length").isInteger() == false ||
+            contents.getDict().getKey("/Length").getIntValue() > 512)
+            return false;
+        CShortContent content;
+        contents.parseAsContents(&content);
+        std::vector<QPDFObjectHandle>& o = content.objects;
+        auto isOperator = [&](size_t at, const char* name) {
+            return at < o.size() && o[at].isOperator() && o[at].getOperatorValue() == name;
+        };
+        // q (or not), the six numbers of cm, the image's name and Do, Q (or not).
+        const size_t at = isOperator(0, "q") ? 1 : 0;
+        const size_t end = at + 9;
+        if (content.tooLong || !isOperator(at + 6, "cm") || !(at + 7 < o.size() && o[at + 7].isName()) ||
+            !isOperator(at + 8, "Do") || !(o.size() == end || (o.size() == end + 1 && isOperator(end, "Q"))))
+            return false;
+        const double a = NumberOf(o[at]), b = NumberOf(o[at + 1]), c = NumberOf(o[at + 2]), d = NumberOf(o[at + 3]),
+                     e = NumberOf(o[at + 4]), f = NumberOf(o[at + 5]);
+        const double width = box[2] - box[0], height = box[3] - box[1];
+        auto near = [](double x, double y) { return std::fabs(x - y) <= 0.01; };
+        if (!near(b, 0) || !near(c, 0) || !near(a, width) || !near(d, height) || !near(e, box[0]) || !near(f, box[1]) ||
+            !(width > 0 && height > 0))
+            return false;
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        QPDFObjectHandle images = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+        QPDFObjectHandle image = images.isDictionary() ? images.getKey(o[at + 7].getName()) : QPDFObjectHandle();
+        if (!image.isStream())
+            return false;
+        QPDFObjectHandle dictionary = image.getDict();
+        QPDFObjectHandle filter = dictionary.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1)
+            filter = filter.getArrayItem(0);
+        QPDFObjectHandle space = dictionary.getKey("/ColorSpace");
+        const bool grey = space.isName() && space.getName() == "/DeviceGray";
+        if (!dictionary.getKey("/Subtype").isNameAndEquals("/Image") || !filter.isNameAndEquals("/DCTDecode") ||
+            !(grey || (space.isName() && space.getName() == "/DeviceRGB")) ||
+            !dictionary.getKey("/BitsPerComponent").isInteger() ||
+            dictionary.getKey("/BitsPerComponent").getIntValue() != 8)
+            return false;
+        for (const char* key : {"/Decode", "/SMask", "/Mask", "/ImageMask", "/DecodeParms", "/SMaskInData"})
+            if (dictionary.hasKey(key))
+                return false;
+        const int columns = dictionary.getKey("/Width").isInteger() ? dictionary.getKey("/Width").getIntValueAsInt() : 0;
+        const int rows = dictionary.getKey("/Height").isInteger() ? dictionary.getKey("/Height").getIntValueAsInt() : 0;
+        // One resolution across and down, as the page's image has.
+        const double across = columns * 72.0 / width, down = rows * 72.0 / height;
+        const int dpi = static_cast<int>(std::lround(across));
+        if (columns <= 0 || rows <= 0 || std::fabs(across - down) > across / 100 || dpi < 50 || dpi > 1200 ||
+            !IsImageSizeAllowed(columns, rows))
+            return false;
+        std::shared_ptr<Buffer> raw = image.getRawStreamData();
+        CBytes bytes(raw->getBuffer(), raw->getBuffer() + raw->getSize());
+        // The file's own frame tells its components: one for a grey page, three for a colour one.
+        if (!IsJpegKeptAsItIs(bytes, columns, rows, grey ? 8 : 32))
+            return false;
+        jpeg = std::move(bytes);
+        resolution = dpi;
+        return true;
+    } catch (std::exception&) {
+        return false;
+    }
+}
+
 CBytes CPdfInput::PageAlone(int index) const
 {
     try {

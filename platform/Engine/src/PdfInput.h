@@ -53,6 +53,10 @@ public:
     // rendered grey); false where that is not sure, such as a page of a file with a password, or
     // where the flag is set while it is looked at.
     bool PageHasGreysOnly(int index, const std::atomic<bool>* stop = nullptr) const;
+    // Whether the page (0-based) is one JPEG image, in grey or RGB, drawn over the whole page and
+    // nothing else (a scan), in a file without a password: then its JPEG file as the document holds
+    // it and the resolution it is drawn at, one across and down.
+    bool PageAsJpeg(int index, CBytes& jpeg, int& resolution) const;
     // The page alone as a PDF file (its content, resources and fonts as they stand); empty when it
     // cannot be cut out.
     CBytes PageAlone(int index) const;

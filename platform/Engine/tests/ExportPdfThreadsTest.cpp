@@ -19,6 +19,7 @@
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
+#include "../../../src/PelmObjects/testing/MinimalPdf.h"
 #include "PObj/FileSystem.h"
 #include "PObj/Ptr.h"
 #include "PObj/TempFile.h"
@@ -73,6 +74,31 @@ std::string Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A page as a scanner gives it: lines of dark "words" on a grainy paper, grey (8) or tinted
+// colour (32).
+Pix* ScanLikePage(int width, int height, int depth, int resolution)
+{
+    auto noise = [](int x, int y, int c) {
+        uint32_t h = static_cast<uint32_t>(x / 3) * 73856093u ^ static_cast<uint32_t>(y / 3) * 19349663u ^
+                     static_cast<uint32_t>(c) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<l_uint32>(150 + (h & 0x3F));
+    };
+    Pix* pix = pixCreate(width, height, depth);
+    if (!pix)
+        return nullptr;
+    pixSetResolution(pix, resolution, resolution);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const bool ink = (y % 60) < 20 && (x / 14) % 5 != 0;
+            const l_uint32 v = ink ? 40 : noise(x, y, 0);
+            pixSetPixel(pix, x, y, depth == 8 ? v : (v << 24 | v << 16 | (ink ? 160 : noise(x, y, 2)) << 8));
+        }
+    return pix;
 }
 
 class ExportPdfThreads : public ::testing::Test {
@@ -453,14 +479,6 @@ TEST_F(ExportPdfThreads, AColourPageAllInGreysIsAGreyJpegToo)
 // came is its pixels again.
 TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsStay)
 {
-    auto noise = [](int x, int y, int c) {
-        uint32_t h = static_cast<uint32_t>(x / 3) * 73856093u ^ static_cast<uint32_t>(y / 3) * 19349663u ^
-                     static_cast<uint32_t>(c) * 83492791u;
-        h ^= h >> 13;
-        h *= 0x5bd1e995u;
-        h ^= h >> 15;
-        return static_cast<l_uint32>(150 + (h & 0x3F));
-    };
     const struct {
         const char* name;
         int depth, quality, resolution;
@@ -474,15 +492,8 @@ TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsSta
     PObj::CArray<PObj::CUnicodeString> paths;
     std::vector<std::string> files;
     for (const auto& kind : kinds) {
-        Pix* pix = pixCreate(width, height, kind.depth);
+        Pix* pix = ScanLikePage(width, height, kind.depth, kind.resolution);
         ASSERT_NE(nullptr, pix);
-        pixSetResolution(pix, kind.resolution, kind.resolution);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++) {
-                const bool ink = (y % 60) < 20 && (x / 14) % 5 != 0;  // lines of "words"
-                const l_uint32 v = ink ? 40 : noise(x, y, 0);
-                pixSetPixel(pix, x, y, kind.depth == 8 ? v : (v << 24 | v << 16 | (ink ? 160 : noise(x, y, 2)) << 8));
-            }
         const std::string path = Path(std::string(kind.adobeCmyk ? "rgb" : "page") + std::to_string(files.size()) + ".jpg");
         ASSERT_EQ(0, pixWriteJpeg(path.c_str(), pix, kind.quality, 0) == 0 ? 0 : 1);
         pixDestroy(&pix);
@@ -624,6 +635,60 @@ TEST_F(ExportPdfThreads, AGreyTiffPageTakesNoMoreRoomThanItsRowsDeflated)
     ASSERT_EQ(Z_OK, compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 6));
     EXPECT_LT(std::filesystem::file_size(target), packed + packed / 20 + 4000)
         << std::filesystem::file_size(target) << " against " << packed;
+}
+
+// A PDF of a page of text and a scanned page (one grey JPEG at 200 dpi over the whole page): the
+// scanned page is its JPEG at its resolution, and goes into the exported document as it stands,
+// next to the text page's own content.
+TEST_F(ExportPdfThreads, AScannedPdfPageKeepsItsJpeg)
+{
+    const int width = 1200, height = 1600, dpi = 200;
+    Pix* pix = ScanLikePage(width, height, 8, dpi);
+    ASSERT_NE(nullptr, pix);
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(0, pixWriteMemJpeg(&data, &size, pix, 75, 0));
+    pixDestroy(&pix);
+    const std::string jpeg(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    const std::string text = "BT /F 24 Tf 72 700 Td (A page of text of its own) Tj ET";
+    const std::string scan = "q 432 0 0 576 0 0 cm /Im Do Q";
+    const std::string pdf = PObjTesting::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F << /Type /Font /Subtype "
+        "/Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 432 576] /Resources << /XObject << /Im 7 0 R >> >> /Contents 6 0 R >>",
+        "<< /Length " + std::to_string(scan.size()) + " >>\nstream\n" + scan + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1200 /Height 1600 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+        "/Filter /DCTDecode /Length " + std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+    });
+    const std::string source = Path("mixed.pdf");
+    std::ofstream(source, std::ios::binary) << pdf;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(PObj::CUnicodeString(source.c_str()));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(2, pages.Size());
+    PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+    reading->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+    batch->GetPages()->Commit();
+    Pdf()->SetMode(Engine::PEM_TextUnderImage);
+    Pdf()->SetQuality(0);
+    const std::string target = Path("out.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+    const std::string stem = Path("image");
+    Tool({"pdfimages", "-j", target, stem});
+    EXPECT_EQ(jpeg, Bytes(stem + "-000.jpg"));
+    // The page is the image at its size and resolution.
+    const std::string list = Tool({"pdfimages", "-list", target});
+    EXPECT_TRUE(std::regex_search(list, std::regex(" " + std::to_string(width) + " +" + std::to_string(height) +
+                                                   " +gray .* " + std::to_string(dpi) + " +" + std::to_string(dpi) + " ")))
+        << list;
+    EXPECT_LT(std::filesystem::file_size(target), pdf.size() + 60000);
 }
 
 }  // namespace
