@@ -421,18 +421,33 @@ private:
             topUp(k);
             reportPage(k, chosen.size());
             CUnderWay& first = underWay.front();
-            // A cancel while the page is drawn stops the pages under way (their renders see the
-            // flag between the operators they draw).
-            if (callback)
+            // A cancel while the page is made lets it end as it would for a moment, then stops the
+            // pages under way (their renders see the flag between the operators they draw): a page
+            // that ends is added as before the cancel, one that was stopped is not.
+            if (callback) {
+                std::chrono::steady_clock::time_point cancelSeen{};
                 while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout) {
                     callback->PumpMessages();
-                    if (callback->IsCancelled()) {
-                        stopped = true;
-                        return false;
+                    if (!stopped && callback->IsCancelled()) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (cancelSeen == std::chrono::steady_clock::time_point{})
+                            cancelSeen = now;
+                        else if (now - cancelSeen > std::chrono::milliseconds(CancelGraceMilliseconds))
+                            stopped = true;
                     }
                     topUp(k);
                 }
-            first.Done.get();
+            }
+            if (stopped) {
+                try {
+                    first.Done.get();
+                } catch (PObj::CException* e) {
+                    e->Delete();
+                    return false;
+                }
+            } else {
+                first.Done.get();
+            }
             std::unique_ptr<CPreparedPage> page = std::move(first.Page);
             underWay.pop_front();
             topUp(k + 1);  // decoded while this one is added
@@ -551,6 +566,8 @@ private:
     // How often the loop is given its turn while a page is decoded: often enough that a window
     // draws a page it was just given within a frame or two.
     static constexpr int PumpMilliseconds = 3;
+    // How long a page being made may go on after a cancel before it is stopped.
+    static constexpr int CancelGraceMilliseconds = 300;
     // The niceness of a page's thread while a window waits for the page before it.
     static constexpr int BehindNiceness = 5;
 

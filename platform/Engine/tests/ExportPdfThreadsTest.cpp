@@ -691,5 +691,80 @@ TEST_F(ExportPdfThreads, AScannedPdfPageKeepsItsJpeg)
     EXPECT_LT(std::filesystem::file_size(target), pdf.size() + 60000);
 }
 
+// A colour page of few colours (a low-contrast page of tinted paper and coloured type, in few
+// shades) goes into the document as an indexed image of as few bits as its colours need, every
+// pixel kept; a page of more than 256 colours stays RGB.
+TEST_F(ExportPdfThreads, AColourPageOfFewColoursIsAnIndexedImage)
+{
+    const struct {
+        const char* name;
+        int colours;
+        const char* space;
+        const char* bits;
+    } kinds[] = {{"3 colours", 3, "index", "2"}, {"12 colours", 12, "index", "4"}, {"200 colours", 200, "index", "8"},
+                 {"300 colours", 300, "rgb", "8"}};
+    const int width = 640, height = 400;
+    std::vector<Pix*> made;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    for (const auto& kind : kinds) {
+        Pix* pix = pixCreate(width, height, 32);
+        ASSERT_NE(nullptr, pix);
+        pixSetResolution(pix, 300, 300);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                // Bands of "type" on a cream paper, the shades spread over the colours.
+                const int shade = ((y / 8) * 7 + x / 16) % kind.colours;
+                const l_uint32 red = 200 + static_cast<l_uint32>(shade % 50), green = 190 + static_cast<l_uint32>(shade / 50),
+                               blue = 150 + static_cast<l_uint32>(shade % 7);
+                pixSetPixel(pix, x, y, red << 24 | green << 16 | blue << 8);
+            }
+        const std::string path = Path(std::string("few") + std::to_string(made.size()) + ".png");
+        ASSERT_EQ(0, pixWrite(path.c_str(), pix, IFF_PNG));
+        made.push_back(pix);
+        paths.Add(PObj::CUnicodeString(path.c_str()));
+    }
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(4, pages.Size());
+    batch->GetPages()->Commit();
+    for (const Engine::TBatchExportFormat format : {Engine::BEF_PDF, Engine::BEF_PDFA}) {
+        SCOPED_TRACE(format == Engine::BEF_PDF ? "PDF" : "PDF/A");
+        IPDFExportOptions* pdf = format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
+        pdf->SetMode(Engine::PEM_ImageOnly);
+        pdf->SetQuality(0);
+        const std::string target = Path("few.pdf");
+        ASSERT_EQ(0u, Export(format, target, false));
+        std::istringstream list(Tool({"pdfimages", "-list", target}));
+        std::string line;
+        std::getline(list, line);
+        std::getline(list, line);
+        const std::string stem = Path("few-shown");
+        Tool({"pdfimages", "-png", target, stem});
+        for (size_t k = 0; k < made.size(); k++) {
+            SCOPED_TRACE(kinds[k].name);
+            ASSERT_TRUE(static_cast<bool>(std::getline(list, line)));
+            std::istringstream fields(line);
+            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+            ASSERT_GT(field.size(), 8u) << line;
+            EXPECT_EQ(kinds[k].space, field[5]) << line;
+            EXPECT_EQ(kinds[k].bits, field[7]) << line;
+            char number[16];
+            std::snprintf(number, sizeof(number), "-%03d.png", static_cast<int>(k));
+            Pix* shown = pixRead((stem + number).c_str());
+            ASSERT_NE(nullptr, shown);
+            Pix* got = pixConvertTo32(shown);
+            l_int32 same = 0;
+            ASSERT_EQ(0, pixEqual(made[k], got, &same));
+            EXPECT_TRUE(same);
+            pixDestroy(&got);
+            pixDestroy(&shown);
+            std::filesystem::remove(stem + number);
+        }
+    }
+    for (Pix*& pix : made)
+        pixDestroy(&pix);
+}
+
 }  // namespace
 }  // namespace ExportPdfThreadsTesting
