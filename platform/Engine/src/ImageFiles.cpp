@@ -471,6 +471,9 @@ bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth)
             const int precision = segment[0];
             const int rows = (segment[1] << 8) | segment[2], columns = (segment[3] << 8) | segment[4];
             const int components = segment[5];
+            // Three components named R, G and B are RGB to libjpeg, YCbCr to a PDF reader.
+            if (components == 3 && length >= 17 && segment[6] == 'R' && segment[9] == 'G' && segment[12] == 'B')
+                return false;
             return precision == 8 && rows == height && columns == width &&
                    ((components == 1 && (depth == 8 || depth == 0)) || (components == 3 && (depth == 32 || depth == 0)));
         }

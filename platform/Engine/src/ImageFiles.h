@@ -81,8 +81,9 @@ PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 
 // Whether the bytes are a JPEG file that a PDF document can hold as it stands and that decodes to
 // pixels of this size and depth: baseline, extended or progressive, 8 bits, one component (grey,
-// 8-bit pixels) or three (YCbCr, 32-bit pixels), and no Adobe marker (whose colour transforms and
-// inverted CMYK readers take differently). A depth of 0 takes either.
+// 8-bit pixels) or three (YCbCr, 32-bit pixels; not named R, G and B, which libjpeg takes for RGB),
+// and no Adobe marker (whose colour transforms and inverted CMYK readers take differently). A depth
+// of 0 takes either.
 PELM_EXPORT bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth);
 
 // The pages of a new buffer made present at once (a large one a quarter each by three threads and
