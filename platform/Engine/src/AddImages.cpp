@@ -446,7 +446,15 @@ private:
                     return false;
                 }
             } else {
-                first.Done.get();
+                try {
+                    first.Done.get();
+                } catch (PObj::CCheckException* e) {
+                    // A render stopped as the process stops: the adding ends as cancelled.
+                    if (e->Error().Id() != ERR_EN_PAGE_RENDER_STOPPED.Id())
+                        throw;
+                    e->Delete();
+                    return false;
+                }
             }
             std::unique_ptr<CPreparedPage> page = std::move(first.Page);
             underWay.pop_front();

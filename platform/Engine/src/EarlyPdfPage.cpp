@@ -153,6 +153,7 @@ public:
             files.push_back(PObj::WideToUtf8(paths[i].Ptr(), paths[i].Length()).Ptr());
         BeginEarlyPdfPage(files);
     }
+    void StopRenders() override { StopPageRenders(); }
 };
 
 PObj::CClassRegistrar<CEarlyPageRender> earlyPageRenderRegistrar(L"Engine::IEarlyPageRender");

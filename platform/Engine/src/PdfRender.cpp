@@ -17,6 +17,8 @@ namespace EngineImpl {
 
 namespace {
 
+std::atomic<bool> allStopped{false};
+
 struct CAbortCheck {
     std::chrono::steady_clock::time_point Deadline;
     const std::atomic<bool>* Stop = nullptr;
@@ -27,7 +29,7 @@ struct CAbortCheck {
 bool AbortCheck(void* data)
 {
     auto* check = static_cast<CAbortCheck*>(data);
-    if (check->Stop && check->Stop->load(std::memory_order_relaxed))
+    if ((check->Stop && check->Stop->load(std::memory_order_relaxed)) || allStopped.load(std::memory_order_relaxed))
         check->Reason = RR_Stopped;
     else if (std::chrono::steady_clock::now() >= check->Deadline)
         check->Reason = RR_TooSlow;
@@ -78,6 +80,11 @@ void QuietPoppler()
 }
 
 }  // namespace
+
+void StopPageRenders()
+{
+    allStopped = true;
+}
 
 CPdfPageRenderer::CPdfPageRenderer(const CBytes& bytes, const std::string& password)
 {

@@ -31,6 +31,10 @@ struct CRenderedRows {
 
 enum TRenderResult { RR_Done, RR_Failed, RR_TooSlow, RR_Stopped };
 
+// The process is stopping: every render under way stops as if its flag were set, and so does every
+// later one.
+PELM_EXPORT void StopPageRenders();
+
 class CPdfPageRenderer {
 public:
     // The bytes stay the caller's and must outlive the renderer; the password (UTF-8) is used
