@@ -579,6 +579,15 @@ private:
     // The niceness of a page's thread while a window waits for the page before it.
     static constexpr int BehindNiceness = 5;
 
+    // A page decoded from a JPEG file stays that file where nothing was made of its pixels.
+    void keepJpeg(CNewPageImage& image, const CBytes& jpeg) const
+    {
+        Pix* pix = image.Pixels->Get();
+        if (!(preprocess & Engine::IPA_InvertWhileAdding) &&
+            IsJpegKeptAsItIs(jpeg, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)))
+            image.Jpeg = &jpeg;
+    }
+
     bool addImage(const CBytes& bytes)
     {
         l_int32 format = IFF_UNKNOWN;
@@ -615,11 +624,8 @@ private:
                 else
                     decoded = pixReadMem(bytes.data(), bytes.size());
                 image.Pixels = PixelsOfDecoded(decoded, path);
-                // A JPEG page stays the file's own JPEG where nothing was made of its pixels.
-                Pix* pix = image.Pixels->Get();
-                if (format == IFF_JFIF_JPEG && !(preprocess & Engine::IPA_InvertWhileAdding) &&
-                    IsJpegKeptAsItIs(bytes, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)))
-                    image.Jpeg = &bytes;
+                if (format == IFF_JFIF_JPEG)
+                    keepJpeg(image, bytes);
             }
             return image;
         });
@@ -685,10 +691,7 @@ private:
                 if (decoded) {
                     pixSetResolution(decoded, resolution, resolution);
                     CNewPageImage image{PixelsOfDecoded(decoded, path)};
-                    Pix* pix = image.Pixels->Get();
-                    if (IsJpegKeptAsItIs(page.Jpeg, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)) &&
-                        !(preprocess & Engine::IPA_InvertWhileAdding))
-                        image.Jpeg = &page.Jpeg;
+                    keepJpeg(image, page.Jpeg);
                     return image;
                 }
             }
