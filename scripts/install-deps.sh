@@ -11,6 +11,8 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
 # The office and e-book exporters (libzip) and the outside readers their tests check files with.
 PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
+# PDF pages drawn by Poppler's core renderer, which stops on a time bound or a cancel.
+PACKAGES+=(libpoppler-private-dev)
 # The PDF exporter's second step (libqpdf, lcms2's sRGB profile) and the DjVu utilities.
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 # The display backend (GTK 4) and what its tests drive and capture the X server with.

@@ -391,7 +391,7 @@ private:
                 if (behind)
                     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BehindNiceness);
                 if (!stopped)
-                    prepare(*page, decode(index, *page), first);
+                    prepare(*page, decode(index, *page, stopped), first);
             };
             try {
                 next.Done = std::async(std::launch::async, work);
@@ -421,12 +421,41 @@ private:
             topUp(k);
             reportPage(k, chosen.size());
             CUnderWay& first = underWay.front();
-            if (callback)
+            // A cancel while the page is made lets it end as it would for a moment, then stops the
+            // pages under way (their renders see the flag between the operators they draw): a page
+            // that ends is added as before the cancel, one that was stopped is not.
+            if (callback) {
+                std::chrono::steady_clock::time_point cancelSeen{};
                 while (first.Done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) == std::future_status::timeout) {
                     callback->PumpMessages();
+                    if (!stopped && callback->IsCancelled()) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (cancelSeen == std::chrono::steady_clock::time_point{})
+                            cancelSeen = now;
+                        else if (now - cancelSeen > std::chrono::milliseconds(CancelGraceMilliseconds))
+                            stopped = true;
+                    }
                     topUp(k);
                 }
-            first.Done.get();
+            }
+            if (stopped) {
+                try {
+                    first.Done.get();
+                } catch (PObj::CException* e) {
+                    e->Delete();
+                    return false;
+                }
+            } else {
+                try {
+                    first.Done.get();
+                } catch (PObj::CCheckException* e) {
+                    // A render stopped as the process stops: the adding ends as cancelled.
+                    if (e->Error().Id() != ERR_EN_PAGE_RENDER_STOPPED.Id())
+                        throw;
+                    e->Delete();
+                    return false;
+                }
+            }
             std::unique_ptr<CPreparedPage> page = std::move(first.Page);
             underWay.pop_front();
             topUp(k + 1);  // decoded while this one is added
@@ -475,6 +504,7 @@ private:
         CNewPageImage Image;
         CBytes Encoded;
         CBytes OwnContent;  // a PDF page's, where it keeps its own text
+        CBytes Jpeg;        // a PDF page's that is one JPEG image
     };
     void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false) const
     {
@@ -483,6 +513,7 @@ private:
             if (!inverted)
                 POBJ_INTERNAL_ERROR();
             image.Pixels = std::make_shared<CPixels>(inverted);
+            image.Jpeg = nullptr;  // the pixels are not the JPEG's any longer
         }
         if (image.Pixels && pngAsIs) {
             Pix* pix = image.Pixels->Get();
@@ -543,8 +574,19 @@ private:
     // How often the loop is given its turn while a page is decoded: often enough that a window
     // draws a page it was just given within a frame or two.
     static constexpr int PumpMilliseconds = 3;
+    // How long a page being made may go on after a cancel before it is stopped.
+    static constexpr int CancelGraceMilliseconds = 300;
     // The niceness of a page's thread while a window waits for the page before it.
     static constexpr int BehindNiceness = 5;
+
+    // A page decoded from a JPEG file stays that file where nothing was made of its pixels.
+    void keepJpeg(CNewPageImage& image, const CBytes& jpeg) const
+    {
+        Pix* pix = image.Pixels->Get();
+        if (!(preprocess & Engine::IPA_InvertWhileAdding) &&
+            IsJpegKeptAsItIs(jpeg, pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix)))
+            image.Jpeg = &jpeg;
+    }
 
     bool addImage(const CBytes& bytes)
     {
@@ -582,6 +624,8 @@ private:
                 else
                     decoded = pixReadMem(bytes.data(), bytes.size());
                 image.Pixels = PixelsOfDecoded(decoded, path);
+                if (format == IFF_JFIF_JPEG)
+                    keepJpeg(image, bytes);
             }
             return image;
         });
@@ -636,11 +680,27 @@ private:
         // A page with text of its own keeps it (and its content, alone as a PDF of its own) and is
         // not read again; the user hears of it once for the file.
         std::vector<int> kept;
-        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page) {
+        const bool added = addPagesAtOnce(chosen, Image::IFF_PDF, atOnce, [&](int index, CPreparedPage& page,
+                                                                             const std::atomic<bool>& stopped) {
             std::unique_ptr<CPdfCopies::CLease> copy = copies.Take();
+            // A scanned page that is one JPEG image is that image, at its own resolution, and
+            // keeps its JPEG as a JPEG file's page does.
+            int resolution = 0;
+            if ((*copy)->PageAsJpeg(index, page.Jpeg, resolution)) {
+                Pix* decoded = pixReadMem(page.Jpeg.data(), page.Jpeg.size());
+                if (decoded) {
+                    pixSetResolution(decoded, resolution, resolution);
+                    CNewPageImage image{PixelsOfDecoded(decoded, path)};
+                    keepJpeg(image, page.Jpeg);
+                    return image;
+                }
+            }
+            CBytes().swap(page.Jpeg);
+            CRenderBounds bounds;
+            bounds.Stop = &stopped;
             // The first page may have been rendered while the program started.
-            CPixelsPtr early = TakeEarlyPdfPage(bytes, index);
-            CNewPageImage image{early ? early : (*copy)->RenderPage(index)};
+            CPixelsPtr early = TakeEarlyPdfPage(bytes, index, &stopped);
+            CNewPageImage image{early ? early : (*copy)->RenderPage(index, kPdfResolution, bounds)};
             if ((*copy)->HasOwnText(index))
                 page.OwnContent = (*copy)->PageAlone(index);
             if (!page.OwnContent.empty())

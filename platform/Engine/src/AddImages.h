@@ -28,6 +28,9 @@ struct CNewPageImage {
     // A PDF page with text of its own: the page alone as a PDF file, which the page keeps beside
     // its image (OwnContentFileOf) while its image stays as it came.
     const CBytes* OwnContent = nullptr;
+    // A JPEG file the pixels are decoded from as they stand (IsJpegKeptAsItIs), which the page
+    // keeps beside its image (SourceJpegFileOf) while its image stays as it came.
+    const CBytes* Jpeg = nullptr;
     // With Png, for the first page of a file: the pixels the bytes were encoded from, which the
     // page takes at its first opening (a window showing the page as it comes) rather than decoding
     // its file.

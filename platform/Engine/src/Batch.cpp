@@ -409,7 +409,8 @@ public:
     // batch's page may be given the bytes of its PNG file in place of pixels (ReadPlainPng): they
     // are its image file as they stand, and the new page's size, resolution and colour type are theirs.
     PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true,
-                                   const CBytes* png = nullptr, const CBytes* ownContent = nullptr);
+                                   const CBytes* png = nullptr, const CBytes* ownContent = nullptr,
+                                   const CBytes* jpeg = nullptr);
     // The index of a page of this collection; another batch's page is a check error.
     int indexOf(IBatchPage* page) const
     {
@@ -801,7 +802,10 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
 }
 
-PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page)
+namespace {
+
+// The page's file of the extension (".pdf") beside its image file, where it has one.
+PObj::CUnicodeString PageFileBesideImage(const IBatchPage* page, const wchar_t* extension)
 {
     const auto* own = dynamic_cast<const CBatchPage*>(page);
     if (!own)
@@ -809,8 +813,20 @@ PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page)
     const PObj::CUnicodeString image = own->GetImageFilePath();
     if (image.IsEmpty())
         return image;
-    const PObj::CUnicodeString file = image.Left(image.Length() - 4) + L".pdf";
+    const PObj::CUnicodeString file = image.Left(image.Length() - 4) + extension;
     return PObj::FileSystem::AccessFile(file, 0) ? file : PObj::CUnicodeString();
+}
+
+}  // namespace
+
+PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page)
+{
+    return PageFileBesideImage(page, L".pdf");
+}
+
+PObj::CUnicodeString SourceJpegFileOf(const IBatchPage* page)
+{
+    return PageFileBesideImage(page, L".jpg");
 }
 
 PObj::CUnicodeString CBatchPage::GetImageFilePath() const
@@ -828,8 +844,9 @@ void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const C
     }
     if (pages && pages->batch->IsFolder() && !damaged && !deleted) {
         WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*PixelsOf(next)));
-        // The page's own content showed the image as it came.
+        // The page's own content and its source JPEG showed the image as it came.
         std::remove(Utf8(pages->batch->PageFile(this, L".pdf")).c_str());
+        std::remove(Utf8(pages->batch->PageFile(this, L".jpg")).c_str());
     }
     spec.Width = next->GetWidth();
     spec.Height = next->GetHeight();
@@ -1367,6 +1384,7 @@ void CBatchPages::DeletePages(const CBatchPagesArray& deleted)
             files.push_back(batch->PageFile(page, L".xml"));
             files.push_back(batch->PageFile(page, L".png"));
             files.push_back(batch->PageFile(page, L".pdf"));
+            files.push_back(batch->PageFile(page, L".jpg"));
         }
     CBatchPagesArray told;
     takeOutDeleted(checked, told);
@@ -1400,7 +1418,7 @@ void CBatchPages::TakeDeletionOfOthers(const std::vector<CBatchPage*>& list)
 {
     // A file this process wrote again meanwhile (a page unlocked here) goes as the others did.
     for (CBatchPage* page : list)
-        for (const wchar_t* extension : {L".xml", L".png", L".pdf"})
+        for (const wchar_t* extension : {L".xml", L".png", L".pdf", L".jpg"})
             std::remove(Utf8(batch->PageFile(page, extension)).c_str());
     CBatchPagesArray told;
     takeOutDeleted(list, told);
@@ -1460,7 +1478,7 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
 }
 
 PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify,
-                                            const CBytes* png, const CBytes* ownContent)
+                                            const CBytes* png, const CBytes* ownContent, const CBytes* jpeg)
 {
     if (png && (pixels || !batch->IsFolder()))
         POBJ_INTERNAL_ERROR();
@@ -1490,6 +1508,8 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
                                                 : *BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution)));
         if (ownContent)
             WriteFileReplacing(batch->PageFile(page, L".pdf"), *ownContent);
+        if (jpeg)
+            WriteFileReplacing(batch->PageFile(page, L".jpg"), *jpeg);
         SavePage(page);
         pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
         try {
@@ -1545,7 +1565,8 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
         AddImageFiles(
             paths, forceAsPhoto, preprocess, callback, addCallback,
             [&](const CNewPageSpec& spec, const CNewPageImage& image) {
-                PObj::CPtr<IBatchPage> page = pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent);
+                PObj::CPtr<IBatchPage> page = pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent,
+                                                              image.Jpeg);
                 if (page && image.Encoded && image.Png)
                     pages->keepEncoded(page, image.Encoded, *image.Png);
                 if (page) {
@@ -1877,9 +1898,11 @@ void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBa
                                        : EncodePng(*PixelsOf(page->Document()->GetImage()));
             WriteFileReplacing(target->PageFile(copy, L".png"), image);
             if (folderBatch) {
-                const PObj::CUnicodeString own = PageFile(page, L".pdf");
-                if (PObj::FileSystem::AccessFile(own, 0))
-                    WriteFileReplacing(target->PageFile(copy, L".pdf"), ReadWholeFile(own));
+                for (const wchar_t* extension : {L".pdf", L".jpg"}) {
+                    const PObj::CUnicodeString own = PageFile(page, extension);
+                    if (PObj::FileSystem::AccessFile(own, 0))
+                        WriteFileReplacing(target->PageFile(copy, extension), ReadWholeFile(own));
+                }
             }
             const PObj::CUnicodeString text = page->ToXml();
             XML::CXmlDocument document;

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <cstdint>
 #include <mutex>
 
 #include "Engine/Batch.h"
+#include "EngineInternal.h"
 #include "PdfInput.h"
 
 namespace EngineImpl {
@@ -17,12 +20,15 @@ namespace {
 struct CEarlyPage {
     CBytes Bytes;
     CPixelsPtr Pixels;
+    std::string Path;
+    bool TooSlow = false;  // the page took longer than a page may
 };
 
-// The early render of the process, until it is taken or dropped.
+// The early render of the process, until it is taken or dropped, and the flag that stops it.
 struct CEarlyRender {
     std::mutex lock;
     std::future<CEarlyPage> page;
+    std::shared_ptr<std::atomic<bool>> stop;
 };
 
 CEarlyRender& Early()
@@ -40,7 +46,7 @@ bool IsPdfFile(const std::string& path)
 }
 
 // What the thread does: no callback, no exception out of it.
-CEarlyPage RenderFirstPage(const std::vector<std::string>& paths)
+CEarlyPage RenderFirstPage(const std::vector<std::string>& paths, std::shared_ptr<std::atomic<bool>> stop)
 {
     CEarlyPage page;
     try {
@@ -60,7 +66,15 @@ CEarlyPage RenderFirstPage(const std::vector<std::string>& paths)
         CPdfInput pdf(page.Bytes, PObj::CUnicodeString(path.c_str()));
         if (pdf.IsLocked() || pdf.PageCount() < 1)
             return page;
-        page.Pixels = pdf.RenderPage(0);
+        page.Path = path;
+        CRenderBounds bounds;
+        bounds.Stop = stop.get();
+        page.Pixels = pdf.RenderPage(0, kPdfResolution, bounds);
+    } catch (PObj::CCheckException* e) {
+        // A page that takes too long is not drawn a second time by the import: it hears of it.
+        page.TooSlow = e->Error().Id() == ERR_EN_PAGE_TOO_SLOW.Id();
+        e->Delete();
+        page.Pixels.reset();
     } catch (PObj::CException* e) {
         e->Delete();
         page.Pixels.reset();
@@ -78,24 +92,40 @@ void BeginEarlyPdfPage(const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     std::future<CEarlyPage> page;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     try {
-        page = std::async(std::launch::async, RenderFirstPage, paths);
+        page = std::async(std::launch::async, RenderFirstPage, paths, stop);
     } catch (const std::system_error&) {  // no thread to be had: the import renders the page
         return;
     }
     CEarlyRender& early = Early();
     std::lock_guard<std::mutex> guard(early.lock);
     early.page = std::move(page);
+    early.stop = std::move(stop);
 }
 
-CPixelsPtr TakeEarlyPdfPage(const CBytes& bytes, int index)
+CPixelsPtr TakeEarlyPdfPage(const CBytes& bytes, int index, const std::atomic<bool>* stopped)
 {
-    CEarlyRender& early = Early();
-    std::lock_guard<std::mutex> guard(early.lock);
-    if (index != 0 || !early.page.valid())
+    std::future<CEarlyPage> taken;
+    std::shared_ptr<std::atomic<bool>> stop;
+    {
+        CEarlyRender& early = Early();
+        std::lock_guard<std::mutex> guard(early.lock);
+        if (index != 0 || !early.page.valid())
+            return CPixelsPtr();
+        taken = std::move(early.page);
+        stop = std::move(early.stop);
+    }
+    // The caller's stop stops the render it waits for.
+    while (taken.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+        if (stopped && stopped->load() && stop)
+            stop->store(true);
+    CEarlyPage page = taken.get();
+    if (page.Bytes != bytes)
         return CPixelsPtr();
-    CEarlyPage page = early.page.get();
-    return page.Bytes == bytes ? page.Pixels : CPixelsPtr();
+    if (page.TooSlow)
+        PObj::GenerateCheck(ERR_EN_PAGE_TOO_SLOW, PObj::CUnicodeString(page.Path.c_str()), PObj::CUnicodeString(L"1"));
+    return page.Pixels;
 }
 
 void DropEarlyPdfPage()
@@ -104,9 +134,12 @@ void DropEarlyPdfPage()
     {
         CEarlyRender& early = Early();
         std::lock_guard<std::mutex> guard(early.lock);
+        if (early.stop)
+            early.stop->store(true);
         dropped = std::move(early.page);
+        early.stop.reset();
     }
-    // The render under way, if any, ends here before its pixels go.
+    // The render under way, if any, stops and ends here before its pixels go.
 }
 
 namespace {
@@ -120,6 +153,7 @@ public:
             files.push_back(PObj::WideToUtf8(paths[i].Ptr(), paths[i].Length()).Ptr());
         BeginEarlyPdfPage(files);
     }
+    void StopRenders() override { StopPageRenders(); }
 };
 
 PObj::CClassRegistrar<CEarlyPageRender> earlyPageRenderRegistrar(L"Engine::IEarlyPageRender");

@@ -26,6 +26,10 @@ const PObj::CError ERR_EN_BATCH_ALREADY_OPEN =
     Registered(L"ERR_EN_BATCH_ALREADY_OPEN", L"The document %0 is open already.");
 
 const PObj::CError ERR_EN_BAD_IMAGE_FILE = Registered(L"ERR_EN_BAD_IMAGE_FILE", L"The image file %0 cannot be read.");
+const PObj::CError ERR_EN_PAGE_TOO_SLOW =
+    Registered(L"ERR_EN_PAGE_TOO_SLOW", L"Page %1 of the file %0 takes too long to draw; it was left out.");
+const PObj::CError ERR_EN_PAGE_RENDER_STOPPED =
+    Registered(L"ERR_EN_PAGE_RENDER_STOPPED", L"The drawing of page %1 of the file %0 was stopped.");
 const PObj::CError ERR_EN_NOT_A_BATCH = Registered(L"ERR_EN_NOT_A_BATCH", L"The folder %0 holds no document or its document is damaged.%1");
 const PObj::CError ERR_EN_BATCH_EXISTS = Registered(L"ERR_EN_BATCH_EXISTS", L"The folder %0 holds a document already.");
 const PObj::CError ERR_EN_OLD_BATCH_VERSION = Registered(L"ERR_EN_OLD_BATCH_VERSION", L"The document %0 was written by an older version and must be converted.");

@@ -24,6 +24,8 @@ extern const PObj::CError ERR_EN_PAGE_OF_OTHER_BATCH;
 extern const PObj::CError ERR_EN_BATCH_NOT_OPEN;
 extern const PObj::CError ERR_EN_BATCH_ALREADY_OPEN;
 extern const PObj::CError ERR_EN_BAD_IMAGE_FILE;
+extern const PObj::CError ERR_EN_PAGE_TOO_SLOW;
+extern const PObj::CError ERR_EN_PAGE_RENDER_STOPPED;
 extern const PObj::CError ERR_EN_NOT_A_BATCH;
 extern const PObj::CError ERR_EN_BATCH_EXISTS;
 extern const PObj::CError ERR_EN_OLD_BATCH_VERSION;
@@ -101,5 +103,8 @@ PObj::CUnicodeString Wide(const std::string& text);
 // image stays as it came (its text is taken from it, and PDF exports keep its content). Empty for
 // other pages.
 PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page);
+// The JPEG file a page's image was decoded from as it stands, kept while the image is unchanged;
+// empty when it has none.
+PObj::CUnicodeString SourceJpegFileOf(const IBatchPage* page);
 
 }  // namespace EngineImpl

@@ -208,6 +208,7 @@ CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolutio
     out.Height = image->GetHeight();
     out.Resolution = image->GetXResolution() > 0 ? image->GetXResolution() : 300;
     out.OwnContent = OwnContentFileOf(page);
+    out.SourceJpeg = SourceJpegFileOf(page);
     PObj::CPtr<ILayout> layout = page->GetLayout();
     PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
     PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");

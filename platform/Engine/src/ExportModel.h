@@ -64,6 +64,7 @@ struct CExportPage {
     std::vector<CExportBlock> Blocks;  // reading order
     PObj::CUnicodeString Source;       // the page's source image, when it has one
     PObj::CUnicodeString OwnContent;   // the page alone as a PDF when it had text of its own
+    PObj::CUnicodeString SourceJpeg;   // the JPEG file the unchanged page image decodes from
     // Pixels to twips (1/1440 inch) at the page's resolution.
     int Twips(int pixels) const;
 };

@@ -602,6 +602,66 @@ CJpeg JpegOf(Pix* pix, int quality)
     return jpeg;
 }
 
+// The colours of colour (32-bit) pixels where there are 256 or fewer, in the order first met, with
+// each pixel's index in them (a byte each) when asked; false for more colours.
+bool FewColoursOf(Pix* pix, std::vector<l_uint32>& colours, std::vector<unsigned char>* indices)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    // An open table of 1024 places: a colour's place from its bits, the next free one on a clash.
+    constexpr size_t Places = 1024;
+    std::vector<l_uint32> keys(Places, 0xFFFFFFFFu);
+    std::vector<unsigned char> values(Places, 0);
+    colours.clear();
+    if (indices)
+        indices->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    l_uint32 last = 0xFFFFFFFFu;
+    unsigned char lastIndex = 0;
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = data + static_cast<ptrdiff_t>(y) * wpl;
+        unsigned char* out = indices ? indices->data() + static_cast<size_t>(width) * static_cast<size_t>(y) : nullptr;
+        for (int x = 0; x < width; x++) {
+            const l_uint32 colour = row[x] >> 8;
+            if (colour != last) {
+                size_t place = (colour * 2654435761u) >> 22;
+                while (keys[place] != colour && keys[place] != 0xFFFFFFFFu)
+                    place = (place + 1) % Places;
+                if (keys[place] == 0xFFFFFFFFu) {
+                    if (colours.size() == 256)
+                        return false;
+                    keys[place] = colour;
+                    values[place] = static_cast<unsigned char>(colours.size());
+                    colours.push_back(colour);
+                }
+                last = colour;
+                lastIndex = values[place];
+            }
+            if (out)
+                out[x] = lastIndex;
+        }
+    }
+    return true;
+}
+
+// The bits an index of so many colours takes in an indexed image: 1, 2, 4 or 8.
+int IndexBits(size_t colours)
+{
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// The indices of a row packed at the bits each, the first in the highest bits of a byte.
+void PackIndices(const unsigned char* indices, size_t width, int bits, unsigned char* out)
+{
+    if (bits == 8) {
+        memcpy(out, indices, width);
+        return;
+    }
+    const size_t perByte = static_cast<size_t>(8 / bits);
+    std::fill(out, out + (width + perByte - 1) / perByte, 0);
+    for (size_t x = 0; x < width; x++)
+        out[x / perByte] |= static_cast<unsigned char>(indices[x] << (8 - bits * (1 + static_cast<int>(x % perByte))));
+}
+
 // The bytes of a lossless page image as the document would hold them, estimated from a quarter of
 // its rows deflated at the level the document's images are deflated at (grey bytes for grey
 // pixels, RGB for colour).
@@ -623,7 +683,13 @@ size_t LosslessSize(Pix* pix)
                 grey = ((line[x] >> 24) & 0xFF) == ((line[x] >> 16) & 0xFF) && ((line[x] >> 16) & 0xFF) == ((line[x] >> 8) & 0xFF);
         }
     }
-    const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
+    // Colour pixels of few colours are written indexed.
+    std::vector<l_uint32> colours;
+    std::vector<unsigned char> indices;
+    const bool indexed = !grey && FewColoursOf(pix, colours, &indices);
+    const int bits = indexed ? IndexBits(colours.size()) : 8;
+    const size_t rowBytes = indexed ? (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8
+                                    : static_cast<size_t>(width) * (grey ? 1 : 3);
     int rows = 0;
     for (int y = 0; y < height; y++)
         rows += sampled(y) ? 1 : 0;
@@ -633,6 +699,11 @@ size_t LosslessSize(Pix* pix)
             continue;
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
         l_uint8* out = sample.data() + rowBytes * static_cast<size_t>(row++);
+        if (indexed) {
+            PackIndices(indices.data() + static_cast<size_t>(width) * static_cast<size_t>(y), static_cast<size_t>(width),
+                        bits, out);
+            continue;
+        }
         for (int x = 0; x < width; x++) {
             if (depth == 8) {
                 out[x] = static_cast<l_uint8>(GET_DATA_BYTE(line, x));
@@ -719,12 +790,13 @@ CFax FaxOf(Pix* pix)
 
 // A lossless image as the document holds it, deflated ahead of its page's turn on any thread, in
 // the rows cairo writes for an opaque image: 8-bit grey, one bit (1 white) where the grey is all
-// black and white, else 8-bit RGB.
+// black and white, else 8-bit RGB, or indices into the colours where there are 256 or fewer.
 struct CDeflatedImage {
     CBytes Bytes;
     int Bits = 8;
     bool Colour = false;
     int Columns = 0;  // above 0: rows of a PNG file as they are, each with its filter byte
+    CBytes Palette;   // colour pixels of 256 colours or fewer: their RGB, the rows their indices
 };
 
 // Whether every pixel of the grey (8-bit) pixels is black or white.
@@ -780,7 +852,23 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
     }
     const bool blackAndWhite = isGrey && !notBlackOrWhite;
     CBytes packed;
-    if (!isGrey) {
+    std::vector<l_uint32> colours;
+    std::vector<unsigned char> indices;
+    const bool indexed = !isGrey && FewColoursOf(pix, colours, &indices);
+    int bits = 8;
+    if (indexed) {
+        CBytes().swap(grey);
+        bits = IndexBits(colours.size());
+        const size_t rowBytes = (w * static_cast<size_t>(bits) + 7) / 8;
+        packed.resize(rowBytes * static_cast<size_t>(height));
+        for (int y = 0; y < height; y++)
+            PackIndices(indices.data() + w * static_cast<size_t>(y), w, bits, packed.data() + rowBytes * static_cast<size_t>(y));
+        std::vector<unsigned char>().swap(indices);
+        image.Palette.clear();
+        for (l_uint32 colour : colours)
+            image.Palette.insert(image.Palette.end(), {static_cast<unsigned char>(colour >> 16),
+                                                       static_cast<unsigned char>(colour >> 8), static_cast<unsigned char>(colour)});
+    } else if (!isGrey) {
         packed.resize(w * 3 * static_cast<size_t>(height));
         for (int y = 0; y < height; y++) {
             const l_uint32* row = line(y);
@@ -818,7 +906,7 @@ bool DeflatedImageOf(Pix* pix, CDeflatedImage& image)
     }
     image.Bytes.resize(size);
     image.Bytes.shrink_to_fit();
-    image.Bits = blackAndWhite ? 1 : 8;
+    image.Bits = blackAndWhite ? 1 : bits;
     image.Colour = !isGrey;
     return true;
 }
@@ -852,6 +940,7 @@ public:
         entry.Bits = image.Bits;
         entry.Colour = image.Colour;
         entry.Columns = image.Columns;
+        entry.Palette = std::move(image.Palette);
         entry.Size = image.Bytes.size();
         if (!filePath.empty()) {
             if (!file) {
@@ -884,6 +973,7 @@ public:
     int Bits(long index) const { return kept[static_cast<size_t>(index)].Bits; }
     bool Colour(long index) const { return kept[static_cast<size_t>(index)].Colour; }
     int Columns(long index) const { return kept[static_cast<size_t>(index)].Columns; }
+    const CBytes& Palette(long index) const { return kept[static_cast<size_t>(index)].Palette; }
     // Writes the image's bytes into the pipeline.
     void Write(long index, Pipeline* pipeline)
     {
@@ -924,6 +1014,7 @@ private:
         int Bits = 8;
         bool Colour = false;
         int Columns = 0;
+        CBytes Palette;
     };
     std::string Mark(size_t index) const { return prefix + std::to_string(index) + ";"; }
 
@@ -987,6 +1078,8 @@ public:
     {
         width = pixGetWidth(pix);
         height = pixGetHeight(pix);
+        if (makeFromSource(pix))
+            return;
         if (deflate && file && makeFromFile(pix, jpegQuality, *file))
             return;
         if (pixGetDepth(pix) == 1 && !pixGetColormap(pix)) {
@@ -1004,6 +1097,9 @@ public:
         }
         surface = filled(pix);
     }
+    // The JPEG file the pixels decode from as they stand goes into the document as it is, whatever
+    // the quality: it is the page as it came, in fewer bytes than any encoding of its pixels.
+    void KeepSource(CBytes bytes) { source = std::move(bytes); }
     bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes && !isDeflated; }
     // The cairo image (on the writer's thread); it stays this object's. A deflated image goes to
     // the images kept for the second step, and cairo is given the header that stands for it.
@@ -1070,6 +1166,20 @@ private:
         }
     }
 
+    bool makeFromSource(Pix* pix)
+    {
+        if (source.empty() || !IsJpegKeptAsItIs(source, width, height, pixGetDepth(pix) == 1 ? -1 : 0))
+            return false;
+        // Leptonica's lept_free, which frees the JPEG bytes, is free.
+        jpeg.Bytes = static_cast<l_uint8*>(malloc(source.size()));
+        if (!jpeg.Bytes)
+            return false;
+        memcpy(jpeg.Bytes, source.data(), source.size());
+        jpeg.Size = source.size();
+        CBytes().swap(source);
+        return true;
+    }
+
     // The file's own rows, or the JPEG where it is the smaller; false when the file is no grey one
     // of these pixels, or when the pixels are all black and white (those go one bit deep).
     bool makeFromFile(Pix* pix, int jpegQuality, const CBytes& file)
@@ -1078,6 +1188,12 @@ private:
         CBytes rows;
         if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows, true) || w != width ||
             h != height || BlackAndWhiteOnly(pix))
+            return false;
+        // A page's own file written quickly (its rows unfiltered, deflated at the fastest level)
+        // is a tenth larger than its rows deflated as the document deflates them: those are
+        // deflated anew.
+        const size_t anew = LosslessSize(pix);
+        if (anew != SIZE_MAX && anew < rows.size() - rows.size() / 20)
             return false;
         if (jpegQuality > 0)
             jpegWhereSmaller(pix, jpegQuality, rows.size());
@@ -1124,6 +1240,7 @@ private:
     }
 
     cairo_surface_t* surface = nullptr;
+    CBytes source;  // the page's source JPEG file
     CJpeg jpeg;
     CFax fax;
     CDeflatedImage deflated;
@@ -1409,8 +1526,18 @@ void PutDeflatedImages(QPDF& pdf, CDeflatedImages& images)
         const long index = images.IndexOf(raw->getBuffer(), raw->getSize());
         if (index < 0)
             continue;
-        dictionary.replaceKey("/ColorSpace",
-                              QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
+        const CBytes& palette = images.Palette(index);
+        if (!palette.empty()) {
+            QPDFObjectHandle indexed = QPDFObjectHandle::newArray();
+            indexed.appendItem(QPDFObjectHandle::newName("/Indexed"));
+            indexed.appendItem(QPDFObjectHandle::newName("/DeviceRGB"));
+            indexed.appendItem(QPDFObjectHandle::newInteger(static_cast<long long>(palette.size() / 3) - 1));
+            indexed.appendItem(QPDFObjectHandle::newString(std::string(palette.begin(), palette.end())));
+            dictionary.replaceKey("/ColorSpace", indexed);
+        } else {
+            dictionary.replaceKey("/ColorSpace",
+                                  QPDFObjectHandle::newName(images.Colour(index) ? "/DeviceRGB" : "/DeviceGray"));
+        }
         dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(images.Bits(index)));
         // Rows of a PNG file carry the filter of each row: the PNG predictors undo them.
         QPDFObjectHandle parameters = QPDFObjectHandle::newNull();
@@ -1599,6 +1726,13 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
+            if (!page.SourceJpeg.IsEmpty()) {
+                try {
+                    prepared->Image.KeepSource(ReadWholeFile(page.SourceJpeg));
+                } catch (PObj::CException* e) {
+                    e->Delete();  // the pixels are at hand
+                }
+            }
             prepared->Image.Make(image->Get(), settings.ImageJpegQuality, deflatesImages, file);
         }
         return prepared;

@@ -445,6 +445,43 @@ CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, i
     return std::make_shared<CDeferredPixels>(std::move(bytes), name);
 }
 
+bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth)
+{
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    for (size_t at = 2; at + 4 <= bytes.size();) {
+        if (bytes[at] != 0xFF)
+            return false;
+        const unsigned char marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill
+            at++;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            return false;  // no frame before the scan, or a file of markers out of order
+        const size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2 || at + 2 + length > bytes.size())
+            return false;
+        const unsigned char* segment = bytes.data() + at + 4;
+        if (marker == 0xEE && length >= 7 && std::memcmp(segment, "Adobe", 5) == 0)
+            return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (marker > 0xC2 || length < 8)
+                return false;  // lossless, hierarchical or arithmetic-coded frames
+            const int precision = segment[0];
+            const int rows = (segment[1] << 8) | segment[2], columns = (segment[3] << 8) | segment[4];
+            const int components = segment[5];
+            // Three components named R, G and B are RGB to libjpeg, YCbCr to a PDF reader.
+            if (components == 3 && length >= 17 && segment[6] == 'R' && segment[9] == 'G' && segment[12] == 'B')
+                return false;
+            return precision == 8 && rows == height && columns == width &&
+                   ((components == 1 && (depth == 8 || depth == 0)) || (components == 3 && (depth == 32 || depth == 0)));
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 CBytes EncodePng(const CPixels& pixels)
 {
     l_uint8* data = nullptr;

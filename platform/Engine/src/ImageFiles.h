@@ -79,6 +79,13 @@ struct CPlainPng {
 // the caller decodes those the usual way, which reports them.
 PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 
+// Whether the bytes are a JPEG file that a PDF document can hold as it stands and that decodes to
+// pixels of this size and depth: baseline, extended or progressive, 8 bits, one component (grey,
+// 8-bit pixels) or three (YCbCr, 32-bit pixels; not named R, G and B, which libjpeg takes for RGB),
+// and no Adobe marker (whose colour transforms and inverted CMYK readers take differently). A depth
+// of 0 takes either.
+PELM_EXPORT bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth);
+
 // The pages of a new buffer made present at once (a large one a quarter each by three threads and
 // this one): faulting them in one by one, as the buffer is first written, costs more than most
 // work that fills it. Only where the system can; the contents are kept either way.

@@ -5,6 +5,7 @@
 // Lossless page images, deflated on those threads, keep every pixel.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
+#include "../../../src/PelmObjects/testing/MinimalPdf.h"
 #include "PObj/FileSystem.h"
 #include "PObj/Ptr.h"
 #include "PObj/TempFile.h"
@@ -72,6 +74,31 @@ std::string Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A page as a scanner gives it: lines of dark "words" on a grainy paper, grey (8) or tinted
+// colour (32).
+Pix* ScanLikePage(int width, int height, int depth, int resolution)
+{
+    auto noise = [](int x, int y, int c) {
+        uint32_t h = static_cast<uint32_t>(x / 3) * 73856093u ^ static_cast<uint32_t>(y / 3) * 19349663u ^
+                     static_cast<uint32_t>(c) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<l_uint32>(150 + (h & 0x3F));
+    };
+    Pix* pix = pixCreate(width, height, depth);
+    if (!pix)
+        return nullptr;
+    pixSetResolution(pix, resolution, resolution);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const bool ink = (y % 60) < 20 && (x / 14) % 5 != 0;
+            const l_uint32 v = ink ? 40 : noise(x, y, 0);
+            pixSetPixel(pix, x, y, depth == 8 ? v : (v << 24 | v << 16 | (ink ? 160 : noise(x, y, 2)) << 8));
+        }
+    return pix;
 }
 
 class ExportPdfThreads : public ::testing::Test {
@@ -443,6 +470,300 @@ TEST_F(ExportPdfThreads, AColourPageAllInGreysIsAGreyJpegToo)
             EXPECT_EQ("jpeg", field[8]) << line;
         }
     }
+}
+
+// A page that came as a JPEG file goes into the PDF as that very JPEG, whatever the quality asked
+// for, while its pixels stay as they came: a scan of quality 40 in colour, one of quality 75 in
+// grey at 200 dpi. Its document is the JPEG and little more, and the image decodes to the page's
+// pixels. A CMYK JPEG with an Adobe marker is encoded anew in its colours; a page turned after it
+// came is its pixels again.
+TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsStay)
+{
+    const struct {
+        const char* name;
+        int depth, quality, resolution;
+        bool adobeCmyk;
+    } kinds[] = {
+        {"colour, quality 40", 32, 40, 300, false},
+        {"grey, quality 75, 200 dpi", 8, 75, 200, false},
+        {"CMYK with an Adobe marker", 32, 75, 300, true},
+    };
+    const int width = 1200, height = 1600;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    std::vector<std::string> files;
+    for (const auto& kind : kinds) {
+        Pix* pix = ScanLikePage(width, height, kind.depth, kind.resolution);
+        ASSERT_NE(nullptr, pix);
+        const std::string path = Path(std::string(kind.adobeCmyk ? "rgb" : "page") + std::to_string(files.size()) + ".jpg");
+        ASSERT_EQ(0, pixWriteJpeg(path.c_str(), pix, kind.quality, 0) == 0 ? 0 : 1);
+        pixDestroy(&pix);
+        std::string file = path;
+        if (kind.adobeCmyk) {
+            file = Path("cmyk.jpg");
+            ASSERT_EQ(0, EngineTesting::RunTool({"convert", path, "-colorspace", "CMYK", "-quality", "75", file}));
+        }
+        files.push_back(file);
+        paths.Add(PObj::CUnicodeString(file.c_str()));
+    }
+    ASSERT_NE(std::string::npos, Bytes(files[2]).find("Adobe"));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(3, pages.Size());
+    PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+    reading->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+    batch->GetPages()->Commit();
+
+    // The images of the document in turn: their lines of pdfimages -list and their files as
+    // pdfimages -j writes them (a JPEG as it stands in the document).
+    auto images = [&](const std::string& pdf) {
+        std::istringstream list(Tool({"pdfimages", "-list", pdf}));
+        std::vector<std::vector<std::string>> lines;
+        std::string line;
+        std::getline(list, line);
+        std::getline(list, line);
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            lines.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+        }
+        return lines;
+    };
+    for (int quality : {0, 2}) {
+        SCOPED_TRACE(quality == 0 ? "lossless" : "JPEG 80");
+        Pdf()->SetMode(Engine::PEM_TextUnderImage);
+        Pdf()->SetQuality(quality);
+        const std::string target = Path("jpeg.pdf");
+        ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+        const auto lines = images(target);
+        ASSERT_EQ(3u, lines.size());
+        const std::string stem = Path("image");
+        Tool({"pdfimages", "-j", "-png", target, stem});
+        size_t sources = 0;
+        for (size_t k = 0; k < 3; k++) {
+            SCOPED_TRACE(kinds[k].name);
+            ASSERT_GT(lines[k].size(), 8u);
+            char suffix[16];
+            std::snprintf(suffix, sizeof(suffix), "-%03d", static_cast<int>(k));
+            const std::string jpeg = stem + suffix + ".jpg", png = stem + suffix + ".png";
+            const bool kept = std::filesystem::exists(jpeg) && Bytes(jpeg) == Bytes(files[k]);
+            EXPECT_EQ(!kinds[k].adobeCmyk, kept);
+            if (!kinds[k].adobeCmyk) {
+                EXPECT_EQ("jpeg", lines[k][8]);
+                sources += Bytes(files[k]).size();
+            }
+            // What the document shows is the page's pixels, the file as it decodes (a JPEG made
+            // anew within its loss).
+            Pix* shown = pixRead(std::filesystem::exists(jpeg) ? jpeg.c_str() : png.c_str());
+            ASSERT_NE(nullptr, shown);
+            Pix* page = pixRead(files[k].c_str());
+            ASSERT_NE(nullptr, page);
+            Pix* a = pixConvertTo32(shown);
+            Pix* b = pixConvertTo32(page);
+            ASSERT_EQ(pixGetWidth(a), pixGetWidth(b));
+            ASSERT_EQ(pixGetHeight(a), pixGetHeight(b));
+            l_float32 difference = 0;
+            Pix* diff = pixAbsDifference(a, b);
+            Pix* grey = pixConvertRGBToLuminance(diff);
+            pixGetAverageMasked(grey, nullptr, 0, 0, 1, L_MEAN_ABSVAL, &difference);
+            EXPECT_LT(difference, kept ? 0.5 : 4.0);
+            for (Pix** p : {&a, &b, &diff, &grey, &shown, &page})
+                pixDestroy(p);
+            std::filesystem::remove(jpeg);
+            std::filesystem::remove(png);
+        }
+        EXPECT_GT(sources, 0u);
+    }
+    // A document of the kept pages is their JPEGs and the text layer.
+    CBatchPagesArray kept;
+    kept.Add(pages[0]);
+    kept.Add(pages[1]);
+    const std::string keptPdf = Path("kept.pdf");
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, kept,
+                                               PObj::CUnicodeString(keptPdf.c_str()), nullptr, options.Ptr()));
+    EXPECT_LT(std::filesystem::file_size(keptPdf), Bytes(files[0]).size() + Bytes(files[1]).size() + 60000);
+
+    // Turned upside down, the pages are their pixels again.
+    PObj::CPtr<IBatchOperation> turn = batch->GetProcessor()->CreateImageOperation(Engine::IO_RotateUpsideDown, nullptr);
+    turn->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(turn, nullptr, nullptr);
+    batch->GetPages()->Commit();
+    Pdf()->SetQuality(0);
+    const std::string turned = Path("turned.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, turned, false));
+    for (const auto& line : images(turned)) {
+        ASSERT_GT(line.size(), 8u);
+        EXPECT_EQ("image", line[8]);
+    }
+}
+
+// A grey page of a TIFF file (its page file written quickly) takes no more room in the document
+// than its rows deflated as the document deflates them: the rows of a file written quickly are
+// deflated anew.
+TEST_F(ExportPdfThreads, AGreyTiffPageTakesNoMoreRoomThanItsRowsDeflated)
+{
+    const int width = 1240, height = 1754;
+    Pix* pix = pixCreate(width, height, 8);
+    ASSERT_NE(nullptr, pix);
+    pixSetResolution(pix, 150, 150);
+    std::string rows;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            // Lines of "words" with soft edges, as a printed page scanned in grey.
+            const int line = y % 40, word = (x * 7 + y / 40 * 13) % 90;
+            const l_uint32 v = line >= 10 && line < 26 && word < 60 ? static_cast<l_uint32>(30 + (x * 31 + y * 17) % 40)
+                               : 235 + static_cast<l_uint32>((x ^ y) % 7);
+            pixSetPixel(pix, x, y, v);
+            rows += static_cast<char>(v);
+        }
+    const std::string tiff = Path("page.tif");
+    ASSERT_EQ(0, pixWrite(tiff.c_str(), pix, IFF_TIFF_ZIP));
+    pixDestroy(&pix);
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(PObj::CUnicodeString(tiff.c_str()));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(1, pages.Size());
+    batch->GetPages()->Commit();
+    Pdf()->SetMode(Engine::PEM_ImageOnly);
+    Pdf()->SetQuality(0);
+    const std::string target = Path("tiff.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+    uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<Bytef> out(packed);
+    ASSERT_EQ(Z_OK, compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 6));
+    EXPECT_LT(std::filesystem::file_size(target), packed + packed / 20 + 4000)
+        << std::filesystem::file_size(target) << " against " << packed;
+}
+
+// A PDF of a page of text and a scanned page (one grey JPEG at 200 dpi over the whole page): the
+// scanned page is its JPEG at its resolution, and goes into the exported document as it stands,
+// next to the text page's own content.
+TEST_F(ExportPdfThreads, AScannedPdfPageKeepsItsJpeg)
+{
+    const int width = 1200, height = 1600, dpi = 200;
+    Pix* pix = ScanLikePage(width, height, 8, dpi);
+    ASSERT_NE(nullptr, pix);
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(0, pixWriteMemJpeg(&data, &size, pix, 75, 0));
+    pixDestroy(&pix);
+    const std::string jpeg(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    const std::string text = "BT /F 24 Tf 72 700 Td (A page of text of its own) Tj ET";
+    const std::string scan = "q 432 0 0 576 0 0 cm /Im Do Q";
+    const std::string pdf = PObjTesting::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F << /Type /Font /Subtype "
+        "/Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 432 576] /Resources << /XObject << /Im 7 0 R >> >> /Contents 6 0 R >>",
+        "<< /Length " + std::to_string(scan.size()) + " >>\nstream\n" + scan + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1200 /Height 1600 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+        "/Filter /DCTDecode /Length " + std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+    });
+    const std::string source = Path("mixed.pdf");
+    std::ofstream(source, std::ios::binary) << pdf;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(PObj::CUnicodeString(source.c_str()));
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(2, pages.Size());
+    PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+    reading->SetPages(pages);
+    IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+    batch->GetPages()->Commit();
+    Pdf()->SetMode(Engine::PEM_TextUnderImage);
+    Pdf()->SetQuality(0);
+    const std::string target = Path("out.pdf");
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
+    const std::string stem = Path("image");
+    Tool({"pdfimages", "-j", target, stem});
+    EXPECT_EQ(jpeg, Bytes(stem + "-000.jpg"));
+    // The page is the image at its size and resolution.
+    const std::string list = Tool({"pdfimages", "-list", target});
+    EXPECT_TRUE(std::regex_search(list, std::regex(" " + std::to_string(width) + " +" + std::to_string(height) +
+                                                   " +gray .* " + std::to_string(dpi) + " +" + std::to_string(dpi) + " ")))
+        << list;
+    EXPECT_LT(std::filesystem::file_size(target), pdf.size() + 60000);
+}
+
+// A colour page of few colours (a low-contrast page of tinted paper and coloured type, in few
+// shades) goes into the document as an indexed image of as few bits as its colours need, every
+// pixel kept; a page of more than 256 colours stays RGB.
+TEST_F(ExportPdfThreads, AColourPageOfFewColoursIsAnIndexedImage)
+{
+    const struct {
+        const char* name;
+        int colours;
+        const char* space;
+        const char* bits;
+    } kinds[] = {{"3 colours", 3, "index", "2"}, {"12 colours", 12, "index", "4"}, {"200 colours", 200, "index", "8"},
+                 {"300 colours", 300, "rgb", "8"}};
+    const int width = 640, height = 400;
+    std::vector<Pix*> made;
+    PObj::CArray<PObj::CUnicodeString> paths;
+    for (const auto& kind : kinds) {
+        Pix* pix = pixCreate(width, height, 32);
+        ASSERT_NE(nullptr, pix);
+        pixSetResolution(pix, 300, 300);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                // Bands of "type" on a cream paper, the shades spread over the colours.
+                const int shade = ((y / 8) * 7 + x / 16) % kind.colours;
+                const l_uint32 red = 200 + static_cast<l_uint32>(shade % 50), green = 190 + static_cast<l_uint32>(shade / 50),
+                               blue = 150 + static_cast<l_uint32>(shade % 7);
+                pixSetPixel(pix, x, y, red << 24 | green << 16 | blue << 8);
+            }
+        const std::string path = Path(std::string("few") + std::to_string(made.size()) + ".png");
+        ASSERT_EQ(0, pixWrite(path.c_str(), pix, IFF_PNG));
+        made.push_back(pix);
+        paths.Add(PObj::CUnicodeString(path.c_str()));
+    }
+    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+    ASSERT_EQ(4, pages.Size());
+    batch->GetPages()->Commit();
+    for (const Engine::TBatchExportFormat format : {Engine::BEF_PDF, Engine::BEF_PDFA}) {
+        SCOPED_TRACE(format == Engine::BEF_PDF ? "PDF" : "PDF/A");
+        IPDFExportOptions* pdf = format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
+        pdf->SetMode(Engine::PEM_ImageOnly);
+        pdf->SetQuality(0);
+        const std::string target = Path("few.pdf");
+        ASSERT_EQ(0u, Export(format, target, false));
+        std::istringstream list(Tool({"pdfimages", "-list", target}));
+        std::string line;
+        std::getline(list, line);
+        std::getline(list, line);
+        const std::string stem = Path("few-shown");
+        Tool({"pdfimages", "-png", target, stem});
+        for (size_t k = 0; k < made.size(); k++) {
+            SCOPED_TRACE(kinds[k].name);
+            ASSERT_TRUE(static_cast<bool>(std::getline(list, line)));
+            std::istringstream fields(line);
+            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+            ASSERT_GT(field.size(), 8u) << line;
+            EXPECT_EQ(kinds[k].space, field[5]) << line;
+            EXPECT_EQ(kinds[k].bits, field[7]) << line;
+            char number[16];
+            std::snprintf(number, sizeof(number), "-%03d.png", static_cast<int>(k));
+            Pix* shown = pixRead((stem + number).c_str());
+            ASSERT_NE(nullptr, shown);
+            Pix* got = pixConvertTo32(shown);
+            l_int32 same = 0;
+            ASSERT_EQ(0, pixEqual(made[k], got, &same));
+            EXPECT_TRUE(same);
+            pixDestroy(&got);
+            pixDestroy(&shown);
+            std::filesystem::remove(stem + number);
+        }
+    }
+    for (Pix*& pix : made)
+        pixDestroy(&pix);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "../src/ImageFiles.h"
 #include "EngineTesting.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
@@ -173,6 +174,51 @@ TEST(ImageCodecs, SaveFormatsAreThoseTheEngineWrites)
     }
     CImageFormatInfo info;
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { formats->GetSaveFormatInfo(-1, info); }));
+}
+
+// Which JPEG files go into a PDF document as they stand: the frame's components, precision and
+// coding and an Adobe marker decide, and the file must be of the pixels' size and depth.
+TEST(ImageCodecs, JpegFilesKeptAsTheyStandAreThoseEveryReaderDecodesAlike)
+{
+    // A file of the markers before its frame, the frame (of its marker, precision and component
+    // ids) and a scan header.
+    auto jpeg = [](const std::vector<unsigned char>& before, unsigned char frame, unsigned char precision,
+                   const std::string& ids) {
+        std::vector<unsigned char> bytes = {0xFF, 0xD8};
+        bytes.insert(bytes.end(), before.begin(), before.end());
+        const size_t length = 8 + 3 * ids.size();
+        bytes.insert(bytes.end(), {0xFF, frame, 0, static_cast<unsigned char>(length), precision, 0, 20, 0, 30,
+                                   static_cast<unsigned char>(ids.size())});
+        for (char id : ids)
+            bytes.insert(bytes.end(), {static_cast<unsigned char>(id), 0x11, 0});
+        bytes.insert(bytes.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0xFF, 0xD9});
+        return EngineImpl::CBytes(bytes.begin(), bytes.end());
+    };
+    const std::vector<unsigned char> jfif = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    const std::vector<unsigned char> adobe = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
+    const struct {
+        const char* what;
+        EngineImpl::CBytes bytes;
+        int width, height, depth;
+        bool kept;
+    } cases[] = {
+        {"grey baseline", jpeg(jfif, 0xC0, 8, "\x01"), 30, 20, 8, true},
+        {"YCbCr baseline", jpeg(jfif, 0xC0, 8, "\x01\x02\x03"), 30, 20, 32, true},
+        {"YCbCr progressive, grey pixels of it", jpeg({}, 0xC2, 8, "\x01\x02\x03"), 30, 20, 0, true},
+        {"components named R, G and B", jpeg({}, 0xC0, 8, "RGB"), 30, 20, 32, false},
+        {"an Adobe marker", jpeg(adobe, 0xC0, 8, "\x01\x02\x03"), 30, 20, 32, false},
+        {"CMYK", jpeg(adobe, 0xC0, 8, "\x01\x02\x03\x04"), 30, 20, 32, false},
+        {"12 bits", jpeg(jfif, 0xC1, 12, "\x01"), 30, 20, 8, false},
+        {"arithmetic coding", jpeg(jfif, 0xC9, 8, "\x01"), 30, 20, 8, false},
+        {"lossless", jpeg(jfif, 0xC3, 8, "\x01"), 30, 20, 8, false},
+        {"another size", jpeg(jfif, 0xC0, 8, "\x01"), 31, 20, 8, false},
+        {"grey file, colour pixels", jpeg(jfif, 0xC0, 8, "\x01"), 30, 20, 32, false},
+        {"cut before its frame", EngineImpl::CBytes(jfif.begin(), jfif.end()), 30, 20, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.kept, EngineImpl::IsJpegKeptAsItIs(c.bytes, c.width, c.height, c.depth));
+    }
 }
 
 }  // namespace ImageFilesTesting

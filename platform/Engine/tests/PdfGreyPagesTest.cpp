@@ -2,12 +2,15 @@
 // colour anywhere (its content, an image, a form, a shading) is rendered in colour.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <leptonica/allheaders.h>
 
 #include "../src/PdfInput.h"
+#include "HostilePdfs.h"
 #include "MinimalPdf.h"
 
 namespace PdfGreyPagesTesting {
@@ -148,6 +151,49 @@ TEST(PdfGreyPages, FormsInCirclesOrDrawnOverAndOverAndDamagedFilesEndTheLookSoon
     } catch (PObj::CCheckException* e) {
         e->Delete();  // refused as a damaged file: as good
     }
+}
+
+// The process's peak resident memory in MB since the peak was last reset (Linux's clear_refs 5).
+long PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+// Contents that cost much to look at (millions of operands before one operator, an array of
+// millions of numbers, a stream inflating to 256 MB) count as colour, soon and in little
+// memory.
+TEST(PdfGreyPages, ContentPastWhatAPageMayCostCountsAsColourSoonAndInLittleMemory)
+{
+    const struct {
+        const char* what;
+        std::string pdf;
+    } cases[] = {
+        {"25 million numbers before one operator", EngineTesting::OperandFloodPdf(25000000)},
+        {"an array of 25 million numbers", EngineTesting::ArrayFloodPdf(25000000)},
+        {"256 MB of comments", EngineTesting::InflatingPdf(256)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.pdf.size(), size_t(2) << 20);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = PeakMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        EngineImpl::CPdfInput pdf(EngineImpl::CBytes(c.pdf.begin(), c.pdf.end()), PObj::CUnicodeString(L"hostile.pdf"));
+        EXPECT_FALSE(pdf.PageHasGreysOnly(0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(PeakMegabytes() - before, 300);
+    }
+    // Within the bounds the look is as before: a few thousand numbers on their operators.
+    std::string content;
+    for (int i = 0; i < 5000; i++)
+        content += "0.5 0.5 0.5 rg 1 1 1 1 re f ";
+    EngineImpl::CPdfInput pdf(Pdf(content), PObj::CUnicodeString(L"many.pdf"));
+    EXPECT_TRUE(pdf.PageHasGreysOnly(0));
 }
 
 }  // namespace

@@ -64,6 +64,17 @@ void OnStopSignal(int signalNumber)
 
 std::atomic<bool> stopSignalsHandled{false};
 
+// The engine's renders of PDF pages stop at once (a page may take long to draw, and an import that
+// waits for it would hold the run); called off the signal handler.
+void StopPageRenders()
+{
+    try {
+        PObj::CreateObject<IEarlyPageRender>(L"Engine::IEarlyPageRender")->StopRenders();
+    } catch (PObj::CException* e) {
+        e->Delete();  // no engine in this process
+    }
+}
+
 // The signals that stop a run, as the program's threads block them (see BlockStopSignals).
 sigset_t StopSignals()
 {
@@ -86,6 +97,7 @@ void WaitForStopSignals()
             continue;
         if (stopSignalsHandled.load()) {
             OnStopSignal(signalNumber);
+            StopPageRenders();
             continue;
         }
         signal(signalNumber, SIG_DFL);

@@ -18,6 +18,7 @@
 #include "EngineTesting.h"
 #include "MinimalPdf.h"
 #include "ExportFixture.h"
+#include "HostilePdfs.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
 #include "PObj/SanitizedNew.h"
@@ -129,6 +130,48 @@ TEST_F(PelmarkProcess, CtrlCStopsALongRunAndLeavesNoOutput)
     EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
     EXPECT_NE(std::string::npos, result.Errors.find("Pelmark: interrupted; stopping")) << result.Errors;
     EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
+}
+
+// A page whose forms draw one another 2^30 times: Ctrl-C inside its render ends the run within a
+// second, as elsewhere.
+TEST_F(PelmarkProcess, CtrlCEndsARunInsideALongRenderWithinASecond)
+{
+    const std::string pdf = root.Path() + "/forms.pdf";
+    std::ofstream(pdf, std::ios::binary) << EngineTesting::FormTreePdf(31, 2);
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CPelmarkProcess process({"-file", pdf, "-lang", "English", "-out", root.Path() + "/out/forms.txt"},
+                                            home.Path());
+    ASSERT_TRUE(process.Start());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (process.ErrorsSoFar().find("opening file 1 of 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // well inside the render
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Signal(SIGINT);
+    PelmarkTesting::CRunResult result = process.Wait(60);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - interrupted).count();
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
+    EXPECT_LT(seconds, 1.0) << result.Errors;
+    EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
+}
+
+// A 50 KB file of 25 million numbers before one operator: its page is read within 10 seconds in
+// under 300 MB.
+TEST_F(PelmarkProcess, AnOperandFloodIsReadSoonInLittleMemory)
+{
+    const std::string pdf = root.Path() + "/flood.pdf";
+    std::ofstream(pdf, std::ios::binary) << EngineTesting::OperandFloodPdf(25000000);
+    ASSERT_LT(std::filesystem::file_size(pdf), 100000u);
+    PelmarkTesting::CTempFolder home;
+    const auto start = std::chrono::steady_clock::now();
+    PelmarkTesting::CRunResult result =
+        PelmarkTesting::RunPelmark({"-file", pdf, "-lang", "English", "-out", root.Path() + "/out/flood.txt"}, home.Path(), 120);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << result.Errors;
+    EXPECT_LT(result.PeakMegabytes, 300) << result.Errors;
+    EXPECT_TRUE(result.Status == 0 || result.Errors.find("flood.pdf") != std::string::npos) << result.Errors;
 }
 
 // A job killed outright leaves its working copy of the document; the next job removes it, and

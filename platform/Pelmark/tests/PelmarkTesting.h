@@ -31,6 +31,7 @@ struct CRunResult {
     int Signal = 0;        // the signal that ended it (not caught), else 0
     std::string Errors;    // what it wrote on standard error
     std::string Output;    // what it wrote on standard output
+    long PeakMegabytes = 0; // its peak resident memory
 };
 
 class CPelmarkProcess {

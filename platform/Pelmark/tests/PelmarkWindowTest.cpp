@@ -20,6 +20,7 @@
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
+#include "HostilePdfs.h"
 #include "PelmarkTesting.h"
 #include "PelmarkWindowTesting.h"
 #include "PrivateXServer.h"
@@ -326,6 +327,43 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
     EXPECT_EQ(std::string::npos, before.find("Recognized 20 of 20", offset)) << before.substr(offset);
     process.Signal(SIGTERM);
     process.Wait(60);
+}
+
+// A window started on a PDF whose page takes long to draw (forms drawing one another 2^30 times):
+// Cancel in the process pane ends the import soon and the window goes on, and Ctrl-C during the
+// import ends the program within a second, the early render of the page included.
+TEST_F(PelmarkWindow, CancelAndCtrlCEndTheImportOfAPageThatTakesLongToDraw)
+{
+    const std::string pdf = root.Path() + "/forms.pdf";
+    std::ofstream(pdf, std::ios::binary) << EngineTesting::FormTreePdf(31, 2);
+    {
+        CTempFolder home;
+        CPelmarkProcess process({pdf}, home.Path());
+        ASSERT_TRUE(process.Start());
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForLine(process, 0, "Importing images: 0%", 60)) << process.ErrorsSoFar();
+        std::this_thread::sleep_for(2s);  // well inside the render
+        ClickCancel(window);
+        const auto clicked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitForLine(process, 0, "cancelled", 10)) << process.ErrorsSoFar();
+        EXPECT_LT(std::chrono::steady_clock::now() - clicked, 3s) << process.ErrorsSoFar();
+        EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("takes too long to draw")) << process.ErrorsSoFar();
+        process.Signal(SIGTERM);
+        process.Wait(60);
+    }
+    CTempFolder home;
+    CPelmarkProcess process({pdf}, home.Path());
+    ASSERT_TRUE(process.Start());
+    ASSERT_FALSE(WaitForWindow("Pelmark$", 120, process.Pid()).empty()) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForLine(process, 0, "Importing images: 0%", 60)) << process.ErrorsSoFar();
+    std::this_thread::sleep_for(2s);
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Signal(SIGINT);
+    PelmarkTesting::CRunResult result = process.Wait(60);
+    EXPECT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1s) << result.Errors;
+    EXPECT_EQ(std::string::npos, result.Errors.find("takes too long to draw")) << result.Errors;
 }
 
 // An X server of the test's own, which the test can take away; the test's processes (xdotool, the

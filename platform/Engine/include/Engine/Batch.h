@@ -377,6 +377,9 @@ public:
 class PELM_EXPORT IEarlyPageRender : public virtual PObj::IObject {
 public:
     virtual void Begin(const PObj::CArray<PObj::CUnicodeString>& paths) = 0;
+    // The process is stopping (Ctrl-C): every render of a PDF page under way, early or not, stops,
+    // and so does every later one; an import waiting for one ends as if cancelled.
+    virtual void StopRenders() = 0;
     ~IEarlyPageRender() override {}
 };
 
