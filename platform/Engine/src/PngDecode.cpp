@@ -449,17 +449,26 @@ bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, co
     return packedSize >= 2 && !((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8));
 }
 
+// Whether the decoded pixels are resampled to one resolution both ways (as SquarePixels squares
+// them): then they are not the file's rows, whatever their size.
+bool SquaredOnDecoding(const CPlainPngFile& file)
+{
+    const int x = PngDotsPerInch(file.XPerMetre), y = PngDotsPerInch(file.YPerMetre);
+    return x > 0 && y > 0 && x != y;
+}
+
 }  // namespace
 
 bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows, bool taken)
 {
-    // The stream is taken only as the quick decoder takes it: inflated, exactly the rows.
+    // The stream is taken only as the quick decoder takes it: inflated, exactly the rows, and not
+    // resampled to square resolutions (pixels of the same size may still be resampled ones).
     CPlainPng facts;
     CPlainPngFile file;
     std::vector<unsigned char> joined;
     const unsigned char* packed = nullptr;
     size_t packedSize = 0, rowBytes = 0, rawSize = 0;
-    if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 ||
+    if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 || SquaredOnDecoding(file) ||
         !ImageData(file, joined, packed, packedSize, rowBytes, rawSize) || (!taken && !IsQuickPlainPng(bytes, facts)))
         return false;
     width = static_cast<int>(file.Width);

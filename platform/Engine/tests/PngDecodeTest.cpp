@@ -730,6 +730,54 @@ TEST(PngDecode, AGreyFileTheQuickDecoderRefusesGivesNoRowsToTakeAsTheyStand)
     }
 }
 
+// The rows a grey file gives to go as they stand are its pixels' rows: a file of two resolutions
+// (300 and 301 dpi) decodes to pixels resampled to one, of the same size but not the file's rows,
+// and gives none.
+TEST(PngDecode, AGreyFilesRowsGoAsTheyStandOnlyWhenTheyAreItsPixelsRows)
+{
+    const struct {
+        png_uint_32 x, y;  // pixels per metre
+        bool given;
+    } cases[] = {
+        {0, 0, true}, {11811, 11811, true}, {11811, 0, true}, {11811, 11850, false}, {11850, 11811, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+        CPngSpec spec;
+        spec.colorType = PNG_COLOR_TYPE_GRAY;
+        spec.width = 61;
+        spec.height = 47;
+        spec.filters = PNG_FILTER_NONE;
+        spec.unit = PNG_RESOLUTION_METER;
+        spec.xDensity = c.x;
+        spec.yDensity = c.y;
+        EngineImpl::CDeferredPixels deferred(BytesOf(WritePng(spec)), L"page.png");
+        EngineImpl::CBytes file;
+        const EngineImpl::CPixelsPtr pixels = deferred.GreyOfNeutral(&file);
+        ASSERT_TRUE(pixels);
+        Pix* pix = pixels->Get();
+        ASSERT_EQ(61, pixGetWidth(pix));
+        ASSERT_EQ(47, pixGetHeight(pix));
+        int width = 0, height = 0;
+        EngineImpl::CBytes rows;
+        const bool given = !file.empty() && EngineImpl::GreyPngRows(file, width, height, rows, true);
+        ASSERT_EQ(c.given, given);
+        if (!given)
+            continue;
+        std::vector<unsigned char> inflated(62 * 47);
+        uLongf size = inflated.size();
+        ASSERT_EQ(Z_OK, uncompress(inflated.data(), &size, rows.data(), rows.size()));
+        int differing = 0;
+        for (int y = 0; y < 47; y++)
+            for (int x = 0; x < 61; x++) {
+                l_uint32 value = 0;
+                pixGetPixel(pix, x, y, &value);
+                differing += value != inflated[static_cast<size_t>(y) * 62 + 1 + static_cast<size_t>(x)];
+            }
+        EXPECT_EQ(0, differing);
+    }
+}
+
 // The pages a batch writes (of colour, grey and black-and-white files it converted, and of its
 // fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels.
 TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
