@@ -1226,11 +1226,13 @@ void CBatchPages::SavePage(CBatchPage* page)
     PObj::CUnicodeString text = page->ToXml();
     if (Saved(page, text))
         return;
-    std::string bytes = Utf8(text);
+    // The file declares the encoding of its bytes, UTF-8.
+    const PObj::CUnicodeString fileText = XML::CXmlDocument::DeclaringUtf8(text);
+    std::string bytes = Utf8(fileText);
     WriteFileReplacing(batch->PageFile(page, L".xml"), bytes.data(), bytes.size());
     page->savedXml = text;
     page->savedAsRead = false;
-    page->fileText = text;
+    page->fileText = fileText;
 }
 
 bool CBatchPages::TakeWriteOfOthers(CBatchPage* page)
@@ -1836,7 +1838,7 @@ void CBatch::SaveBatchFile(bool lookAlways)
         }
     if (changed) {
         const PObj::CUnicodeString written = others.empty() && gone.empty() ? text : textOf(others, gone);
-        std::string bytes = Utf8(written);
+        std::string bytes = Utf8(XML::CXmlDocument::DeclaringUtf8(written));
         WriteFileReplacing(file, bytes.data(), bytes.size());
         batchFileWrites++;
         filePages.clear();
