@@ -124,11 +124,17 @@ bool CPelmarkProcess::Start()
         if (!text.empty())
             environment.push_back(text);
     }
-    environment.push_back("HOME=" + home + "/home");
-    environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
-    environment.push_back("XDG_DATA_HOME=" + home + "/data");
-    environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
-    environment.push_back("XDG_STATE_HOME=" + home + "/state");
+    if (shutHome) {
+        std::ofstream(home + "/shut") << "";
+        ::chmod((home + "/shut").c_str(), 0444);
+        environment.push_back("HOME=" + home + "/shut");
+    } else {
+        environment.push_back("HOME=" + home + "/home");
+        environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        environment.push_back("XDG_DATA_HOME=" + home + "/data");
+        environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
+        environment.push_back("XDG_STATE_HOME=" + home + "/state");
+    }
     environment.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
     environment.push_back("TMPDIR=" + home + "/tmp");
 

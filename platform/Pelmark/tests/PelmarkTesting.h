@@ -47,6 +47,10 @@ public:
     // the program opens: for tests whose private desktop associates only recording programs and that
     // check what reached them. Called before Start.
     void KeepTheDesktopOpener() { desktopOpener = true; }
+    // Gives the process a home it cannot write into (a file in the folder's place, which no user,
+    // root included, can make folders in) and no folders of its own for settings, data, state and
+    // caches. Called before Start.
+    void ShutTheHome() { shutHome = true; }
     bool Start();
     // The running process's id; -1 before Start and after Wait.
     pid_t Pid() const { return pid; }
@@ -63,6 +67,7 @@ private:
     std::string errorsFile;
     pid_t pid = -1;
     bool desktopOpener = false;
+    bool shutHome = false;
 };
 
 // Starts the program and waits for it.
