@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <cwchar>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
@@ -149,6 +150,19 @@ XML::CXmlElement ChildOf(const XML::CXmlElement& element, const wchar_t* name)
 bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 {
     return id.FromString(text) && id.ToString() == text && !id.IsNull();
+}
+
+// The batch's own folders (pages, locks, users) where missing, of the batch folder's mode: private
+// in a private batch (the program's own documents), as the umask made it in one the user placed.
+void MakeInnerFolders(const PObj::CUnicodeString& folder)
+{
+    struct stat info;
+    const unsigned mode = ::stat(Utf8(folder).c_str(), &info) == 0 ? (info.st_mode & 0777) | 0700 : 0777;
+    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
+        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
+        if (!PObj::FileSystem::AccessDir(made))
+            PObj::FileSystem::MakeDir(made, mode);
+    }
 }
 
 }  // namespace
@@ -1603,11 +1617,7 @@ void CBatch::Create(const PObj::CUnicodeString& given)
         PObj::GenerateCheck(ERR_EN_BATCH_EXISTS, folder);
     if (::access(Utf8(folder).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
-    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
-        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
-        if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made);
-    }
+    MakeInnerFolders(folder);
     path = folder;
     folderBatch = true;
     knownPages.clear();
@@ -1682,11 +1692,7 @@ void CBatch::Open(const PObj::CUnicodeString& given)
     if (::access(Utf8(folder).c_str(), W_OK) != 0 ||
         ::access(Utf8(PObj::FileSystem::Merge(folder, L"pages")).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
-    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
-        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
-        if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made);
-    }
+    MakeInnerFolders(folder);
     path = folder;
     folderBatch = true;
     knownPages.clear();

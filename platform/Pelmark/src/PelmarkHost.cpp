@@ -339,7 +339,8 @@ FILE* DivertStandardError(int& terminal)
     terminal = -1;
     const std::string folder = Utf8(PObj::FileSystem::GetAplictionSupportDir());
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::create_directories(folder, error))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     const int log = ::open((folder + "/Pelmark.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0)
         return stderr;

@@ -189,6 +189,18 @@ TEST_F(PelmarkProcess, AHomeThatCannotBeWrittenStillConvertsAndNamesTheFolder)
     EXPECT_GE(PelmarkTesting::ShareOfWords(expected, text), 0.95);
 }
 
+// What a conversion keeps of its own (settings, data, state, caches, its temporary folder) is the
+// user's alone: no file or folder it made there is open to the group or others.
+TEST_F(PelmarkProcess, WhatAConversionKeepsIsTheUsersAlone)
+{
+    PelmarkTesting::CTempFolder home;
+    const PelmarkTesting::CRunResult result =
+        PelmarkTesting::RunPelmark(Arguments(root.Path() + "/out/modes.txt"), home.Path(), 300);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    ASSERT_EQ(0, result.Status) << result.Errors;
+    EXPECT_EQ("", PelmarkTesting::OpenToOthers(home.Path()));
+}
+
 // A blank white page is a result: an empty text, a document with an empty page, a PDF with the
 // page's image; status 0 and a warning that no text was found.
 TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)

@@ -74,6 +74,11 @@ private:
 CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300,
                       const std::string& workingDirectory = std::string());
 
+// The files and folders the program made in the process's own folders (those of a CPelmarkProcess
+// of the home) that the group or others may read, write or enter, one a line with its mode; empty
+// when there is none. The folders the test made and the run's own output files are passed over.
+std::string OpenToOthers(const std::string& home);
+
 // A page of English text at 300 dpi written as PNG: two columns of generated words; answers the
 // words in reading order.
 std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed);
