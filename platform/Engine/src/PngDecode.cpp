@@ -444,9 +444,24 @@ namespace {
 class CStreamBits {
 public:
     CStreamBits(const unsigned char* data, size_t size) : at(data), end(data + size) {}
-    // At least n (up to 57) bits in the buffer.
+    // At least n (up to 56) bits in the buffer.
     void Need(unsigned n)
     {
+        if (count >= n)
+            return;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Whole bytes of one word: the bits above them are the next bytes' own, which the next
+        // load puts in the same places again.
+        if (end - at >= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            buffer |= word << count;
+            const unsigned bytes = (63 - count) >> 3;
+            at += bytes;
+            count += 8 * bytes;
+            return;
+        }
+#endif
         while (count < n) {
             if (at < end)
                 buffer |= static_cast<uint64_t>(*at++) << count;
@@ -541,6 +556,16 @@ public:
                 }
             }
         return true;
+    }
+    // The literal of the next codeword when it is a literal of at most TableBits bits (taken);
+    // else -1, nothing taken. The buffer must hold TableBits bits.
+    int QuickLiteral(CStreamBits& bits) const
+    {
+        const CEntry entry = table[bits.Peek(TableBits)];
+        if (entry.symbol >= 256)
+            return -1;
+        bits.Drop(entry.length);
+        return entry.symbol;
     }
     // The next symbol, or Invalid for a codeword the code does not have.
     unsigned Decode(CStreamBits& bits) const
@@ -657,6 +682,15 @@ bool ZlibTakesStream(const unsigned char* packed, size_t size, size_t limit)
             return false;
         }
         for (;;) {
+            // Runs of literals (most of a photograph's stream) three to a fill of the buffer.
+            bits.Need(3 * TableBits);
+            int taken = 0;
+            while (taken < 3 && literals.QuickLiteral(bits) >= 0)
+                taken++;
+            if ((written += static_cast<size_t>(taken)) > limit)
+                return false;
+            if (taken == 3)
+                continue;
             const unsigned symbol = literals.Decode(bits);
             if (symbol < 256) {
                 if (++written > limit)
