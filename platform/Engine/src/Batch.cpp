@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <cwchar>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
@@ -149,6 +150,19 @@ XML::CXmlElement ChildOf(const XML::CXmlElement& element, const wchar_t* name)
 bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 {
     return id.FromString(text) && id.ToString() == text && !id.IsNull();
+}
+
+// The batch's own folders (pages, locks, users) where missing, of the batch folder's mode: private
+// in a private batch (the program's own documents), as the umask made it in one the user placed.
+void MakeInnerFolders(const PObj::CUnicodeString& folder)
+{
+    struct stat info;
+    const unsigned mode = ::stat(Utf8(folder).c_str(), &info) == 0 ? (info.st_mode & 0777) | 0700 : 0777;
+    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
+        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
+        if (!PObj::FileSystem::AccessDir(made))
+            PObj::FileSystem::MakeDir(made, mode);
+    }
 }
 
 }  // namespace
@@ -1243,11 +1257,13 @@ void CBatchPages::SavePage(CBatchPage* page)
     PObj::CUnicodeString text = page->ToXml();
     if (Saved(page, text))
         return;
-    std::string bytes = Utf8(text);
+    // The file declares the encoding of its bytes, UTF-8.
+    const PObj::CUnicodeString fileText = XML::CXmlDocument::DeclaringUtf8(text);
+    std::string bytes = Utf8(fileText);
     WriteFileReplacing(batch->PageFile(page, L".xml"), bytes.data(), bytes.size());
     page->savedXml = text;
     page->savedAsRead = false;
-    page->fileText = text;
+    page->fileText = fileText;
 }
 
 bool CBatchPages::TakeWriteOfOthers(CBatchPage* page)
@@ -1622,11 +1638,7 @@ void CBatch::Create(const PObj::CUnicodeString& given)
         PObj::GenerateCheck(ERR_EN_BATCH_EXISTS, folder);
     if (::access(Utf8(folder).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
-    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
-        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
-        if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made);
-    }
+    MakeInnerFolders(folder);
     path = folder;
     folderBatch = true;
     knownPages.clear();
@@ -1701,11 +1713,7 @@ void CBatch::Open(const PObj::CUnicodeString& given)
     if (::access(Utf8(folder).c_str(), W_OK) != 0 ||
         ::access(Utf8(PObj::FileSystem::Merge(folder, L"pages")).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
-    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
-        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
-        if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made);
-    }
+    MakeInnerFolders(folder);
     path = folder;
     folderBatch = true;
     knownPages.clear();
@@ -1857,7 +1865,7 @@ void CBatch::SaveBatchFile(bool lookAlways)
         }
     if (changed) {
         const PObj::CUnicodeString written = others.empty() && gone.empty() ? text : textOf(others, gone);
-        std::string bytes = Utf8(written);
+        std::string bytes = Utf8(XML::CXmlDocument::DeclaringUtf8(written));
         WriteFileReplacing(file, bytes.data(), bytes.size());
         batchFileWrites++;
         filePages.clear();

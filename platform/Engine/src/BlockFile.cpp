@@ -202,7 +202,7 @@ void CProcessorCore::SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& fi
         root.SetAttribute(L"width", Number(image->GetWidth()));
         root.SetAttribute(L"height", Number(image->GetHeight()));
         WriteBlocks(root, page->GetLayout()->GetBlock());
-        bytes = Utf8(document.SaveToString());
+        bytes = document.SaveToUtf8();
     } catch (PObj::CException*) {
         pages->UnlockPage(page);
         throw;

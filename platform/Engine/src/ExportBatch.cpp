@@ -11,8 +11,6 @@
 #include <vector>
 
 #include <cerrno>
-#include <csignal>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,49 +112,13 @@ private:
 
 // --- files of one call ------------------------------------------------------------------------
 
-// Whether the text is a run of decimal digits.
-bool AllDigits(const std::string& text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
-// The temporary siblings an export of another process left beside the path when it was killed
-// ("<name>.part-<pid>-<n>", and a PDF's "<name>.part-<pid>-<n>.draft" and ".images"): those of a process that
-// no longer runs are removed. A live process's files, and any other file, stay.
+// What killed exports and saves of other processes left in the path's folder goes: see
+// PObj::FileSystem::RemoveLeftTemporaries.
 void RemoveLeftTemporaries(const PObj::CUnicodeString& path)
 {
-    const std::string full = Utf8(path);
-    const size_t slash = full.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
-    const std::string prefix = (slash == std::string::npos ? full : full.substr(slash + 1)) + ".part-";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> gone;
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::string rest = name.substr(prefix.size());
-        for (const std::string suffix : {".draft", ".images"})
-            if (rest.size() > suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0)
-                rest.erase(rest.size() - suffix.size());
-        const size_t dash = rest.find('-');
-        if (dash == std::string::npos || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1)) ||
-            dash > 9)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat info;
-        if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            gone.push_back(folder + "/" + name);
-    }
-    ::closedir(dir);
-    for (const std::string& file : gone)
-        ::unlink(file.c_str());
+    PObj::FileSystem::RemoveLeftTemporaries(PObj::FileSystem::GetPath(path));
 }
 
 namespace {

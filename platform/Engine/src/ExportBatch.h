@@ -7,7 +7,7 @@ namespace EngineImpl {
 
 // The exporter of the batch's pages; the batch outlives it.
 PObj::CPtr<IBatchExporter> NewBatchExporter(IBatch* batch);
-// Removes the temporary siblings of the path that a killed export of another process left.
+// Removes what killed exports and saves of other processes left in the path's folder.
 PELM_EXPORT void RemoveLeftTemporaries(const PObj::CUnicodeString& path);
 
 }  // namespace EngineImpl

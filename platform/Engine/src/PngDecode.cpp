@@ -1,6 +1,7 @@
 // The quick decoder of plain PNG files: the chunks checked as libpng checks them (or more
-// strictly), the image data inflated by libdeflate in one call, the rows unfiltered in place and
-// copied into the pixels in the layout Leptonica's decoder gives them.
+// strictly), the image data inflated by libdeflate in one call and taken only where zlib takes it
+// too, the rows unfiltered in place and copied into the pixels in the layout Leptonica's decoder
+// gives them.
 #include "PngDecode.h"
 #include "ImageLib.h"
 
@@ -429,6 +430,291 @@ CBytes EncodePngQuickly(const CPixels& pixels)
 
 namespace {
 
+// --- the deflate stream as zlib takes it ------------------------------------------------------
+//
+// libdeflate decodes every sound stream as zlib does but takes some that zlib refuses: a code
+// length repeated past the lengths' end, codes of more symbols than deflate has, an incomplete
+// code-length code, a literal/length code without end of block, the symbols 286 and 287 or the
+// distances 30 and 31 of the fixed codes, a distance of an empty or incomplete distance code.
+// libpng (through zlib) refuses such a file, so the quick decoder must too: once libdeflate has
+// inflated a stream, ZlibTakesStream walks its blocks and symbols (writing nothing) and answers
+// whether zlib would inflate it.
+
+// The bits of the stream, lowest first; past its end it reads zeros and says so.
+class CStreamBits {
+public:
+    CStreamBits(const unsigned char* data, size_t size) : at(data), end(data + size) {}
+    // At least n (up to 56) bits in the buffer.
+    void Need(unsigned n)
+    {
+        if (count >= n)
+            return;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Whole bytes of one word: the bits above them are the next bytes' own, which the next
+        // load puts in the same places again.
+        if (end - at >= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            buffer |= word << count;
+            const unsigned bytes = (63 - count) >> 3;
+            at += bytes;
+            count += 8 * bytes;
+            return;
+        }
+#endif
+        while (count < n) {
+            if (at < end)
+                buffer |= static_cast<uint64_t>(*at++) << count;
+            else
+                padding += 8;
+            count += 8;
+        }
+    }
+    uint32_t Peek(unsigned n) const { return static_cast<uint32_t>(buffer & ((uint64_t(1) << n) - 1)); }
+    void Drop(unsigned n)
+    {
+        buffer >>= n;
+        count -= n;
+    }
+    uint32_t Take(unsigned n)
+    {
+        Need(n);
+        const uint32_t value = Peek(n);
+        Drop(n);
+        return value;
+    }
+    // Whether a bit past the stream's end was used.
+    bool Overrun() const { return padding > count; }
+    // To the next byte's start, then n whole bytes passed over; false past the end.
+    bool SkipBytes(size_t n)
+    {
+        Drop(count & 7);
+        for (; n > 0 && count >= 8; n--)
+            Drop(8);
+        if (Overrun() || n > static_cast<size_t>(end - at))
+            return false;
+        at += n;
+        return true;
+    }
+
+private:
+    const unsigned char* at;
+    const unsigned char* end;
+    uint64_t buffer = 0;
+    unsigned count = 0;
+    unsigned padding = 0;  // bits of zeros read past the end
+};
+
+constexpr unsigned MaxCodeLength = 15;
+constexpr unsigned TableBits = 10;
+
+// A canonical code as zlib builds it: refused when over-subscribed, and when incomplete unless it
+// is empty or (for literal/length and distance codes) of one symbol of length 1, whose second
+// codeword is invalid. Codewords to TableBits long decode through a table; longer ones bit by bit.
+class CStreamCode {
+public:
+    enum { Invalid = 0xFFFF, Longer = 0xFFFE };
+    bool Build(const uint8_t* lengths, unsigned symbols, bool lengthsCode)
+    {
+        unsigned counts[MaxCodeLength + 1] = {};
+        for (unsigned s = 0; s < symbols; s++)
+            counts[lengths[s]]++;
+        counts[0] = 0;
+        int left = 1;
+        unsigned longest = 0;
+        for (unsigned len = 1; len <= MaxCodeLength; len++) {
+            left = 2 * left - static_cast<int>(counts[len]);
+            if (left < 0)
+                return false;
+            if (counts[len])
+                longest = len;
+        }
+        if (left > 0 && longest != 0 && (lengthsCode || longest != 1))
+            return false;
+        unsigned offsets[MaxCodeLength + 2] = {};
+        for (unsigned len = 1; len <= MaxCodeLength; len++)
+            offsets[len + 1] = offsets[len] + counts[len];
+        std::memcpy(lengthCounts, counts, sizeof counts);
+        for (unsigned s = 0; s < symbols; s++)
+            if (lengths[s])
+                sorted[offsets[lengths[s]]++] = static_cast<uint16_t>(s);
+        for (auto& entry : table)
+            entry = {Invalid, 0};
+        // Codewords in canonical order, each entered at its bit-reversed index.
+        uint32_t code = 0;
+        unsigned index = 0;
+        for (unsigned len = 1; len <= MaxCodeLength; len++, code <<= 1)
+            for (unsigned i = 0; i < counts[len]; i++, code++, index++) {
+                uint32_t reversed = 0;
+                for (unsigned b = 0; b < len; b++)
+                    reversed |= ((code >> b) & 1u) << (len - 1 - b);
+                if (len <= TableBits) {
+                    for (uint32_t fill = reversed; fill < (1u << TableBits); fill += 1u << len)
+                        table[fill] = {sorted[index], static_cast<uint16_t>(len)};
+                } else {
+                    table[reversed & ((1u << TableBits) - 1)] = {Longer, 0};
+                }
+            }
+        return true;
+    }
+    // The literal of the next codeword when it is a literal of at most TableBits bits (taken);
+    // else -1, nothing taken. The buffer must hold TableBits bits.
+    int QuickLiteral(CStreamBits& bits) const
+    {
+        const CEntry entry = table[bits.Peek(TableBits)];
+        if (entry.symbol >= 256)
+            return -1;
+        bits.Drop(entry.length);
+        return entry.symbol;
+    }
+    // The next symbol, or Invalid for a codeword the code does not have.
+    unsigned Decode(CStreamBits& bits) const
+    {
+        bits.Need(MaxCodeLength);
+        const CEntry entry = table[bits.Peek(TableBits)];
+        if (entry.symbol != Longer) {
+            if (entry.symbol != Invalid)
+                bits.Drop(entry.length);
+            return entry.symbol;
+        }
+        // Bit by bit through the canonical order (the codeword's first bit is the lowest).
+        const uint32_t window = bits.Peek(MaxCodeLength);
+        uint32_t code = 0, first = 0;
+        unsigned index = 0;
+        for (unsigned len = 1; len <= MaxCodeLength; len++) {
+            code |= (window >> (len - 1)) & 1u;
+            const unsigned count = lengthCounts[len];
+            if (code - first < count) {
+                bits.Drop(len);
+                return sorted[index + code - first];
+            }
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        return Invalid;
+    }
+
+private:
+    struct CEntry {
+        uint16_t symbol, length;
+    };
+    CEntry table[1u << TableBits];
+    unsigned lengthCounts[MaxCodeLength + 1] = {};
+    uint16_t sorted[288] = {};
+};
+
+const uint16_t LengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint8_t LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint16_t DistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The codes of a dynamic block's header; false where zlib refuses the header.
+bool ReadDynamicCodes(CStreamBits& bits, CStreamCode& literals, CStreamCode& distances)
+{
+    static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    const unsigned literalCount = bits.Take(5) + 257, distanceCount = bits.Take(5) + 1, lengthCount = bits.Take(4) + 4;
+    if (literalCount > 286 || distanceCount > 30)
+        return false;  // "too many length or distance symbols"
+    uint8_t lengths[286 + 30] = {};
+    for (unsigned i = 0; i < lengthCount; i++)
+        lengths[order[i]] = static_cast<uint8_t>(bits.Take(3));
+    CStreamCode lengthsCode;
+    if (!lengthsCode.Build(lengths, 19, true))
+        return false;  // "invalid code lengths set"
+    std::memset(lengths, 0, sizeof lengths);
+    const unsigned total = literalCount + distanceCount;
+    for (unsigned have = 0; have < total;) {
+        const unsigned symbol = lengthsCode.Decode(bits);
+        if (symbol < 16) {
+            lengths[have++] = static_cast<uint8_t>(symbol);
+            continue;
+        }
+        if (symbol == CStreamCode::Invalid || (symbol == 16 && have == 0))
+            return false;  // "invalid bit length repeat" (or an empty lengths code)
+        const uint8_t repeated = symbol == 16 ? lengths[have - 1] : 0;
+        const unsigned times = symbol == 16 ? 3 + bits.Take(2) : symbol == 17 ? 3 + bits.Take(3) : 11 + bits.Take(7);
+        if (have + times > total)
+            return false;  // "invalid bit length repeat"
+        std::memset(lengths + have, repeated, times);
+        have += times;
+    }
+    // "invalid code -- missing end-of-block", "invalid literal/lengths set", "invalid distances set"
+    return lengths[256] != 0 && literals.Build(lengths, literalCount, false) &&
+           distances.Build(lengths + literalCount, distanceCount, false) && !bits.Overrun();
+}
+
+// Whether zlib inflates the stream (a zlib header, deflate blocks and a trailer) to no more than
+// limit bytes without an error. The trailer's checksum is libdeflate's to check.
+bool ZlibTakesStream(const unsigned char* packed, size_t size, size_t limit)
+{
+    if (size < 6 || (packed[0] & 0x0F) != 8 || (packed[0] >> 4) > 7 || (packed[0] << 8 | packed[1]) % 31 != 0 ||
+        (packed[1] & 0x20))
+        return false;
+    CStreamBits bits(packed + 2, size - 2);
+    CStreamCode literals, distances;
+    size_t written = 0;
+    for (bool last = false; !last;) {
+        last = bits.Take(1) != 0;
+        const unsigned type = bits.Take(2);
+        if (type == 0) {
+            if (!bits.SkipBytes(0))  // to the byte's end
+                return false;
+            const uint32_t length = bits.Take(16), check = bits.Take(16);
+            if (length != (~check & 0xFFFF) || !bits.SkipBytes(length) || (written += length) > limit)
+                return false;
+            continue;
+        }
+        if (type == 3)
+            return false;  // "invalid block type"
+        if (type == 1) {
+            uint8_t lengths[288 + 32];
+            std::memset(lengths, 8, 144);
+            std::memset(lengths + 144, 9, 112);
+            std::memset(lengths + 256, 7, 24);
+            std::memset(lengths + 280, 8, 8);
+            std::memset(lengths + 288, 5, 32);
+            literals.Build(lengths, 288, false);
+            distances.Build(lengths + 288, 32, false);
+        } else if (!ReadDynamicCodes(bits, literals, distances)) {
+            return false;
+        }
+        for (;;) {
+            // Runs of literals (most of a photograph's stream) three to a fill of the buffer.
+            bits.Need(3 * TableBits);
+            int taken = 0;
+            while (taken < 3 && literals.QuickLiteral(bits) >= 0)
+                taken++;
+            if ((written += static_cast<size_t>(taken)) > limit)
+                return false;
+            if (taken == 3)
+                continue;
+            const unsigned symbol = literals.Decode(bits);
+            if (symbol < 256) {
+                if (++written > limit)
+                    return false;
+                continue;
+            }
+            if (symbol == 256)
+                break;
+            if (symbol > 285)
+                return false;  // "invalid literal/length code"
+            const unsigned length = LengthBase[symbol - 257] + bits.Take(LengthExtra[symbol - 257]);
+            const unsigned code = distances.Decode(bits);
+            if (code >= 30)
+                return false;  // "invalid distance code"
+            const size_t distance = DistanceBase[code] + bits.Take(DistanceExtra[code]);
+            if (distance > written || (written += length) > limit)
+                return false;  // "invalid distance too far back"
+        }
+        if (bits.Overrun())
+            return false;
+    }
+    return !bits.Overrun();
+}
+
 // The image data of the file's chunks in one piece (joined when it is parted), and the size of its
 // rows inflated; false when the stream declares a window libdeflate would not honour (zlib honours
 // one smaller than 32 KB, libdeflate does not: such a stream is taken only when its data fits the
@@ -449,17 +735,26 @@ bool ImageData(const CPlainPngFile& file, std::vector<unsigned char>& joined, co
     return packedSize >= 2 && !((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8));
 }
 
+// Whether the decoded pixels are resampled to one resolution both ways (as SquarePixels squares
+// them): then they are not the file's rows, whatever their size.
+bool SquaredOnDecoding(const CPlainPngFile& file)
+{
+    const int x = PngDotsPerInch(file.XPerMetre), y = PngDotsPerInch(file.YPerMetre);
+    return x > 0 && y > 0 && x != y;
+}
+
 }  // namespace
 
 bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows, bool taken)
 {
-    // The stream is taken only as the quick decoder takes it: inflated, exactly the rows.
+    // The stream is taken only as the quick decoder takes it: inflated, exactly the rows, and not
+    // resampled to square resolutions (pixels of the same size may still be resampled ones).
     CPlainPng facts;
     CPlainPngFile file;
     std::vector<unsigned char> joined;
     const unsigned char* packed = nullptr;
     size_t packedSize = 0, rowBytes = 0, rawSize = 0;
-    if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 ||
+    if (!ReadPlainChunks(bytes, file) || file.Channels != 1 || file.Depth != 8 || SquaredOnDecoding(file) ||
         !ImageData(file, joined, packed, packedSize, rowBytes, rawSize) || (!taken && !IsQuickPlainPng(bytes, facts)))
         return false;
     width = static_cast<int>(file.Width);
@@ -489,7 +784,7 @@ bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts)
     const libdeflate_result result =
         libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows.get(), rawSize, &used, nullptr);
     libdeflate_free_decompressor(inflater);
-    if (result != LIBDEFLATE_SUCCESS || used != packedSize)
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize || !ZlibTakesStream(packed, packedSize, rawSize))
         return false;
     for (uint32_t row = 0; row < file.Height; row++)
         if (rows[static_cast<size_t>(row) * (rowBytes + 1)] > 4)
@@ -597,7 +892,7 @@ CPixelsPtr DecodePlainPng(const CBytes& bytes, bool greyOfNeutral)
         libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows, rawSize, &used, nullptr);
     libdeflate_free_decompressor(inflater);
     // Exactly the rows, in exactly the data: anything short, long or left over is libpng's to judge.
-    if (result != LIBDEFLATE_SUCCESS || used != packedSize ||
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize || !ZlibTakesStream(packed, packedSize, rawSize) ||
         !Unfilter(rows, rowBytes, file.Height, static_cast<size_t>(file.Channels))) {
         pixDestroy(&pix);
         return CPixelsPtr();

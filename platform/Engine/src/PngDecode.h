@@ -33,7 +33,8 @@ PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
 
 // The image data of a plain 8-bit grey file as one zlib stream (its chunks joined): rows with their
 // PNG filter bytes, as a PDF image with the PNG predictors takes them, and its size; false for any
-// other file, and for one whose stream is not exactly its rows (as IsQuickPlainPng checks it).
+// other file, for one whose stream is not exactly its rows (as IsQuickPlainPng checks it), and for
+// one of two resolutions, whose decoded pixels are resampled.
 // Bytes DecodePlainPng took whole (taken) are not inflated again.
 PELM_EXPORT bool GreyPngRows(const CBytes& bytes, int& width, int& height, CBytes& rows, bool taken = false);
 

@@ -472,9 +472,9 @@ TEST_F(ExportDocuments, FailedOrCancelledExportsAnswerNonZeroAndLeaveNothing)
     }
 }
 
-// An export removes the temporary siblings of its file that a killed export of another process
-// left ("<name>.part-<pid>-<n>" and their ".draft" and ".images"); a live process's and any other
-// file stay.
+// An export removes the temporary files that killed exports of other processes left in its folder
+// ("<name>.part-<pid>-<n>" and their ".draft" and ".images"), whatever their name; a live
+// process's and any other file stay.
 TEST_F(ExportDocuments, TheTemporariesOfAKilledExportAreRemovedByTheNextOne)
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
@@ -491,10 +491,10 @@ TEST_F(ExportDocuments, TheTemporariesOfAKilledExportAreRemovedByTheNextOne)
     const std::string dead = std::to_string(gone);
     const std::string live = std::to_string(getppid());
     const std::vector<std::string> removed = {"doc.txt.part-" + dead + "-1", "doc.txt.part-" + dead + "-2.draft",
-                                              "doc.txt.part-" + dead + "-2.images"};
-    const std::vector<std::string> kept = {"doc.txt.part-" + live + "-1",        "doc.txt.part-" + dead + "-x",
-                                           "other.txt.part-" + dead + "-1",      "doc.txt.part-" + dead,
-                                           "doc.txt.part-" + live + "-2.images", "doc.txt.part-" + dead + "-2.other"};
+                                              "doc.txt.part-" + dead + "-2.images", "other.txt.part-" + dead + "-1"};
+    const std::vector<std::string> kept = {"doc.txt.part-" + live + "-1", "doc.txt.part-" + dead + "-x",
+                                           "doc.txt.part-" + dead, "doc.txt.part-" + live + "-2.images",
+                                           "doc.txt.part-" + dead + "-2.other"};
     for (const std::vector<std::string>* names : {&removed, &kept})
         for (const std::string& name : *names)
             std::ofstream(folder + "/" + name) << "";

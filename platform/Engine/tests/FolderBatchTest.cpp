@@ -23,6 +23,7 @@
 #include "PObj/TempFile.h"
 #include "PObjTesting.h"
 #include "Toolset/Tools/TempFolder.h"
+#include "Toolset/Xml/XmlTools.h"
 
 namespace FolderBatchTesting {
 
@@ -440,6 +441,68 @@ TEST_F(FolderBatch, ADamagedPageCostsOnlyThatPageAndIsNeverOverwritten)
     batch = NewBatch();
     batch->Open(folder);
     EXPECT_EQ("changed", EngineTesting::Utf8Of(batch->GetPages()->GetItem(0)->GetComment()));
+}
+
+// The batch's XML files (engine.xml and each page's) declare the encoding their bytes have, UTF-8,
+// so that a parser that honours the declaration (Xerces reading the file, xmllint) takes them with
+// their texts; files that declared UTF-16 over the same bytes, as older versions wrote them, open
+// as before.
+TEST_F(FolderBatch, TheBatchsXmlFilesDeclareTheEncodingOfTheirBytes)
+{
+    const PObj::CUnicodeString folder = Folder(L"encoded");
+    PObj::CPtr<IBatch> batch = BatchOfPages(folder, "ab");
+    const std::string comments[] = {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\xD0\xB6\xD0\xB8\xD0\xB2"};  // été €, жив
+    for (int i = 0; i < 2; i++) {
+        PObj::CPtr<IBatchPage> page = batch->GetPages()->GetItem(i);
+        batch->GetPages()->LockPage(page);
+        page->SetComment(WideText(comments[i]));
+        batch->GetPages()->UnlockPage(page);
+    }
+    batch->Close();
+    const std::string root = EngineTesting::Utf8Of(folder);
+    std::vector<std::string> files{root + "/engine.xml"};
+    for (const std::string& name : FilesIn(folder))
+        if (name.rfind("./pages/", 0) == 0 && name.find(".xml\n") != std::string::npos)
+            files.push_back(root + name.substr(1, name.size() - 2));
+    ASSERT_EQ(3u, files.size());
+    const bool xmllint = access("/usr/bin/xmllint", X_OK) == 0;
+    std::string allText;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const std::string text = FileText(WideText(path));
+        allText += text;
+        EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << text.substr(0, 80);
+        std::string failure;
+        try {
+            XML::CXmlDocument document;
+            document.LoadFromFile(WideText(path));
+        } catch (XML::CXmlParseException* e) {
+            failure = EngineTesting::Utf8Of(e->MessageText());
+            e->Delete();
+        }
+        EXPECT_EQ("", failure);
+        if (xmllint) {
+            EXPECT_EQ(0, system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()));
+        }
+    }
+    for (const std::string& comment : comments)
+        EXPECT_NE(std::string::npos, allText.find(comment));
+
+    // As older versions wrote them: the same bytes declared UTF-16.
+    for (const std::string& path : files) {
+        std::string text = FileText(WideText(path));
+        const size_t at = text.find("encoding=\"UTF-8\"");
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, 16, "encoding=\"UTF-16\"");
+        WriteText(WideText(path), text);
+    }
+    batch = NewBatch();
+    batch->Open(folder);
+    ASSERT_EQ(2, batch->GetPages()->GetCount());
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(comments[i], EngineTesting::Utf8Of(batch->GetPages()->GetItem(i)->GetComment()));
+        EXPECT_FALSE(batch->GetPages()->GetItem(i)->HasError());
+    }
 }
 
 // A page file is written again only when its page changed: a file of the same content in another

@@ -6,8 +6,10 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -657,6 +659,244 @@ TEST(PngDecode, OtherAndDamagedFilesGiveWhatLeptonicaGives)
     }
 }
 
+// --- deflate streams zlib refuses ----------------------------------------------------------------
+
+// A deflate stream written bit by bit (the lowest first), with its zlib header and trailer.
+class CDeflateWriter {
+public:
+    void Bits(uint32_t value, unsigned count)
+    {
+        for (unsigned i = 0; i < count; i++) {
+            pending |= ((value >> i) & 1u) << used;
+            if (++used == 8)
+                flush();
+        }
+    }
+    // A Huffman codeword, its highest bit first.
+    void Code(uint32_t code, unsigned length)
+    {
+        for (unsigned i = length; i-- > 0;)
+            Bits((code >> i) & 1u, 1);
+    }
+    void ToByte()
+    {
+        if (used)
+            flush();
+    }
+    // The zlib stream of the deflate bits, whose data inflates to the bytes.
+    std::string Zlib(const std::string& inflated)
+    {
+        ToByte();
+        const uint32_t adler = static_cast<uint32_t>(
+            adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(inflated.data()), static_cast<uInt>(inflated.size())));
+        return std::string("\x78\x01", 2) + bytes + Big32Bytes(adler);
+    }
+
+private:
+    void flush()
+    {
+        bytes += static_cast<char>(pending);
+        pending = 0;
+        used = 0;
+    }
+    std::string bytes;
+    uint32_t pending = 0;
+    unsigned used = 0;
+};
+
+// The canonical codewords of the code lengths.
+std::vector<uint32_t> CanonicalCodes(const std::vector<int>& lengths)
+{
+    std::vector<uint32_t> codes(lengths.size());
+    uint32_t code = 0;
+    for (int length = 1; length <= 15; length++, code <<= 1)
+        for (size_t s = 0; s < lengths.size(); s++)
+            if (lengths[s] == length)
+                codes[s] = code++;
+    return codes;
+}
+
+// A symbol of the code-length code: 0-15 a length, 16 (2 extra bits), 17 (3) and 18 (7) repeats.
+struct CLengthSymbol {
+    int symbol, extra;
+};
+
+// A dynamic block's header: its literal/length and distance code counts, the code-length code (its
+// lengths by symbol) and the symbols that give the lengths, as they are (right or wrong). Answers
+// the literal/length and distance codewords of the given lengths.
+struct CDynamicCodes {
+    std::vector<uint32_t> literals, distances;
+};
+CDynamicCodes DynamicHeader(CDeflateWriter& w, bool last, const std::vector<int>& literalLengths,
+                            const std::vector<int>& distanceLengths, const std::map<int, int>& lengthsCode,
+                            const std::vector<CLengthSymbol>& symbols)
+{
+    static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::vector<int> lengths(19, 0);
+    for (const auto& [symbol, length] : lengthsCode)
+        lengths[static_cast<size_t>(symbol)] = length;
+    int count = 4;
+    for (int i = 0; i < 19; i++)
+        if (lengths[static_cast<size_t>(order[i])])
+            count = std::max(count, i + 1);
+    w.Bits(last, 1);
+    w.Bits(2, 2);
+    w.Bits(static_cast<uint32_t>(literalLengths.size() - 257), 5);
+    w.Bits(static_cast<uint32_t>(distanceLengths.size() - 1), 5);
+    w.Bits(static_cast<uint32_t>(count - 4), 4);
+    for (int i = 0; i < count; i++)
+        w.Bits(static_cast<uint32_t>(lengths[static_cast<size_t>(order[i])]), 3);
+    const std::vector<uint32_t> codes = CanonicalCodes(lengths);
+    for (const CLengthSymbol& s : symbols) {
+        const size_t at = static_cast<size_t>(s.symbol);
+        w.Code(codes[at], static_cast<unsigned>(lengths[at]));
+        if (s.symbol >= 16)
+            w.Bits(static_cast<uint32_t>(s.extra), s.symbol == 16 ? 2 : s.symbol == 17 ? 3 : 7);
+    }
+    return {CanonicalCodes(literalLengths), CanonicalCodes(distanceLengths)};
+}
+
+// A 1-bit grey file of 128 x 20 pixels (rows of 17 bytes) whose image data is the stream.
+std::string BlackAndWhiteWithStream(const std::string& stream)
+{
+    CPngSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.depth = 1;
+    spec.width = 128;
+    spec.height = 20;
+    return WithChunks(WritePng(spec), [&](std::vector<CChunk>& chunks) {
+        std::vector<CChunk> kept;
+        for (const CChunk& chunk : chunks)
+            if (chunk.type != "IDAT")
+                kept.push_back(chunk);
+        kept.insert(kept.end() - 1, CChunk{"IDAT", stream});
+        chunks = kept;
+    });
+}
+
+// Streams of the file's 340 bytes of rows, sound and damaged in the ways libdeflate lets pass and
+// zlib does not. The literal/length code of most: 0 (the byte 0, codeword 0), 256 (end of block,
+// 10) and 257 (a match of 3, 11).
+TEST(PngDecode, AStreamZlibRefusesIsLeftToLibpngWhichRefusesIt)
+{
+    const size_t rows = 17 * 20;
+    std::vector<int> lengths3(258, 0);  // the code above
+    lengths3[0] = 1;
+    lengths3[256] = lengths3[257] = 2;
+    const std::map<int, int> usual = {{0, 3}, {1, 2}, {2, 2}, {16, 4}, {17, 4}, {18, 2}};
+    // lengths3's lengths as code-length symbols, without the distance code's.
+    const std::vector<CLengthSymbol> given3 = {{1, 0}, {18, 127}, {18, 106}, {2, 0}, {2, 0}};
+    auto plus = [](std::vector<CLengthSymbol> list, const std::vector<CLengthSymbol>& more) {
+        list.insert(list.end(), more.begin(), more.end());
+        return list;
+    };
+    // Literal zeros and matches of 3 (at distance 1 through the distance codeword) to the rows'
+    // end, then the end of the block.
+    auto zeros = [&](CDeflateWriter& w, const CDynamicCodes& codes, int matches, uint32_t distanceCode) {
+        w.Code(codes.literals[0], 1);
+        for (int i = 0; i < matches; i++) {
+            w.Code(codes.literals[257], 2);
+            w.Bits(distanceCode, 1);
+        }
+        for (size_t i = 1 + 3 * static_cast<size_t>(matches); i < rows; i++)
+            w.Code(codes.literals[0], 1);
+        w.Code(codes.literals[256], 2);
+    };
+    const std::string zero(rows, '\0'), three(rows, '\3');
+    auto dynamic = [&](const std::vector<int>& literals, const std::vector<int>& distances,
+                       const std::vector<CLengthSymbol>& symbols, int matches, uint32_t distanceCode) {
+        CDeflateWriter w;
+        zeros(w, DynamicHeader(w, true, literals, distances, usual, symbols), matches, distanceCode);
+        return w.Zlib(zero);
+    };
+    // The bytes 3 (filter 3 and pixels 3) through the code of 3 (codeword 0), 256 and 257 read
+    // after three lengths repeated before any (16 first) or given as zeros.
+    auto threes = [&](bool repeatFirst) {
+        CDeflateWriter w;
+        std::vector<int> literals(258, 0);
+        literals[3] = 1;
+        literals[256] = literals[257] = 2;
+        std::vector<CLengthSymbol> symbols;
+        if (repeatFirst)
+            symbols.push_back({16, 0});
+        else
+            symbols.insert(symbols.end(), {{0, 0}, {0, 0}, {0, 0}});
+        symbols.insert(symbols.end(), {{1, 0}, {18, 127}, {18, 103}, {2, 0}, {2, 0}, {1, 0}});
+        const CDynamicCodes codes = DynamicHeader(w, true, literals, {1}, usual, symbols);
+        for (size_t i = 0; i < rows; i++)
+            w.Code(codes.literals[3], 1);
+        w.Code(codes.literals[256], 2);
+        return w.Zlib(three);
+    };
+    // 288 literal/length lengths: 0 (1), 256 (2) and 287 (2).
+    std::vector<int> lengths288(288, 0);
+    lengths288[0] = 1;
+    lengths288[256] = lengths288[287] = 2;
+    const std::vector<CLengthSymbol> given288 = {{1, 0}, {18, 127}, {18, 106}, {2, 0}, {18, 19}, {2, 0}, {1, 0}};
+    // Fixed codes: the byte 0 (00110000), symbol 286 (11000110: a match of 258 to libdeflate) at
+    // distance 1 (00000), zeros to the end and the end of the block (0000000).
+    auto fixed286 = [&] {
+        CDeflateWriter w;
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        w.Code(0x30, 8);
+        w.Code(0xC6, 8);
+        w.Code(0, 5);
+        for (size_t i = 1 + 258; i < rows; i++)
+            w.Code(0x30, 8);
+        w.Code(0, 7);
+        return w.Zlib(zero);
+    };
+    // A stored block of 100 zeros, then a fixed block of the rest.
+    auto storedThenFixed = [&] {
+        CDeflateWriter w;
+        w.Bits(0, 1);
+        w.Bits(0, 2);
+        w.ToByte();
+        w.Bits(100, 16);
+        w.Bits(0xFFFF ^ 100, 16);
+        for (int i = 0; i < 100; i++)
+            w.Bits(0, 8);
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (size_t i = 100; i < rows; i++)
+            w.Code(0x30, 8);
+        w.Code(0, 7);
+        return w.Zlib(zero);
+    };
+    const struct {
+        const char* name;
+        std::string stream;
+        bool sound;
+    } cases[] = {
+        {"sound: literals", dynamic(lengths3, {1}, plus(given3, {{1, 0}}), 0, 0), true},
+        {"sound: matches", dynamic(lengths3, {1}, plus(given3, {{1, 0}}), 20, 0), true},
+        {"sound: three zero lengths", threes(false), true},
+        {"sound: a stored block, then a fixed one", storedThenFixed(), true},
+        {"a length repeated before any", threes(true), false},
+        {"lengths repeated past the end", dynamic(lengths3, {0}, plus(given3, {{17, 0}}), 0, 0), false},
+        {"288 literal/length codes", dynamic(lengths288, {1}, given288, 0, 0), false},
+        {"symbol 286 of the fixed code", fixed286(), false},
+        {"a match through an empty distance code", dynamic(lengths3, {0}, plus(given3, {{0, 0}}), 1, 0), false},
+        {"the second codeword of a one-distance code", dynamic(lengths3, {1}, plus(given3, {{1, 0}}), 1, 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = BlackAndWhiteWithStream(c.stream);
+        const EngineImpl::CBytes bytes = BytesOf(file);
+        if (c.sound) {
+            EXPECT_EQ("", QuickDifference(file));
+            continue;
+        }
+        EXPECT_FALSE(EngineImpl::DecodePlainPng(bytes));
+        EngineImpl::CPlainPng facts;
+        EXPECT_FALSE(EngineImpl::IsQuickPlainPng(bytes, facts));
+        EXPECT_EQ(L"ERR_EN_BAD_IMAGE_FILE",
+                  Outcome([&] { return EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); }).error);
+        EXPECT_EQ(L"ERR_EN_BAD_IMAGE_FILE", Outcome([&] { return EngineImpl::DecodeImage(bytes, L"page.png"); }).error);
+    }
+}
+
 // A grey file's rows go as they stand only when they are exactly its rows: a grey file gives its
 // stream, which inflates to its rows; a file cut short, with a row too many, bytes after the
 // stream, an unknown filter or a bad checksum gives none, nor does a colour or black-and-white file.
@@ -727,6 +967,54 @@ TEST(PngDecode, AGreyFileTheQuickDecoderRefusesGivesNoRowsToTakeAsTheyStand)
         ASSERT_TRUE(asked);
         EXPECT_EQ(8, pixGetDepth(asked->Get()));
         EXPECT_TRUE(file.empty());
+    }
+}
+
+// The rows a grey file gives to go as they stand are its pixels' rows: a file of two resolutions
+// (300 and 301 dpi) decodes to pixels resampled to one, of the same size but not the file's rows,
+// and gives none.
+TEST(PngDecode, AGreyFilesRowsGoAsTheyStandOnlyWhenTheyAreItsPixelsRows)
+{
+    const struct {
+        png_uint_32 x, y;  // pixels per metre
+        bool given;
+    } cases[] = {
+        {0, 0, true}, {11811, 11811, true}, {11811, 0, true}, {11811, 11850, false}, {11850, 11811, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+        CPngSpec spec;
+        spec.colorType = PNG_COLOR_TYPE_GRAY;
+        spec.width = 61;
+        spec.height = 47;
+        spec.filters = PNG_FILTER_NONE;
+        spec.unit = PNG_RESOLUTION_METER;
+        spec.xDensity = c.x;
+        spec.yDensity = c.y;
+        EngineImpl::CDeferredPixels deferred(BytesOf(WritePng(spec)), L"page.png");
+        EngineImpl::CBytes file;
+        const EngineImpl::CPixelsPtr pixels = deferred.GreyOfNeutral(&file);
+        ASSERT_TRUE(pixels);
+        Pix* pix = pixels->Get();
+        ASSERT_EQ(61, pixGetWidth(pix));
+        ASSERT_EQ(47, pixGetHeight(pix));
+        int width = 0, height = 0;
+        EngineImpl::CBytes rows;
+        const bool given = !file.empty() && EngineImpl::GreyPngRows(file, width, height, rows, true);
+        ASSERT_EQ(c.given, given);
+        if (!given)
+            continue;
+        std::vector<unsigned char> inflated(62 * 47);
+        uLongf size = inflated.size();
+        ASSERT_EQ(Z_OK, uncompress(inflated.data(), &size, rows.data(), rows.size()));
+        int differing = 0;
+        for (int y = 0; y < 47; y++)
+            for (int x = 0; x < 61; x++) {
+                l_uint32 value = 0;
+                pixGetPixel(pix, x, y, &value);
+                differing += value != inflated[static_cast<size_t>(y) * 62 + 1 + static_cast<size_t>(x)];
+            }
+        EXPECT_EQ(0, differing);
     }
 }
 

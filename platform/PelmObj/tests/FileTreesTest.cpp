@@ -1,6 +1,8 @@
 // Moving, renaming and copying files and folder trees, folder tests, path forms and file mappings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -162,6 +164,70 @@ TEST_F(FileTrees, MappingViewsShareTheFilesBytes)
     EXPECT_EQ(nullptr, writer.GetMappingHandle());
     EXPECT_EQ(8192, static_cast<long long>(Content(name).size()));
     EXPECT_NE(0u, FileErrorOf([&] { PObj::CFileMapping missing(Name(L"missing"), PObj::CMapping::readOnly, 0); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended (a child that exited and was waited for).
+int EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<int>(child);
+}
+
+// What killed saves and exports of ended processes left goes; what a running process (the test's
+// parent) has under way, other names, links and the document a save set aside stay or come back.
+TEST_F(FileTrees, LeftTemporariesOfEndedProcessesGoAndNothingElse)
+{
+    const std::string dead = std::to_string(EndedProcess()), live = std::to_string(getppid());
+    const std::string root = Utf8Name(folder) + "/";
+    auto file = [&](const std::string& name) { std::ofstream(root + name) << "x"; };
+    auto dir = [&](const std::string& name) {
+        FileSystem::MakeDir(CUnicodeString((root + name + "/inner").c_str(), static_cast<int>(root.size() + name.size() + 6),
+                                           PObj::CP_UTF8));
+        std::ofstream(root + name + "/inner/engine.xml") << "x";
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        bool folder, stays;
+    } cases[] = {
+        {"an export's sibling", "book.pdf.part-" + dead + "-1", false, false},
+        {"a PDF's draft", "book.pdf.part-" + dead + "-1.draft", false, false},
+        {"a PDF's images", "book.pdf.part-" + dead + "-2.images", false, false},
+        {"another name's sibling", "notes.txt.part-" + dead + "-7", false, false},
+        {"a save's copy", ".Doc.part-" + dead, true, false},
+        {"a save's copy whose document stands", ".Doc.part-" + dead + ".old", true, false},
+        {"a running process's sibling", "book.pdf.part-" + live + "-1", false, true},
+        {"a running process's copy", ".Doc.part-" + live, true, true},
+        {"the document", "Doc", true, true},
+        {"no process id", "book.pdf.part-x-1", false, true},
+        {"a longer suffix", "book.pdf.part-" + dead + "-1.txt", false, true},
+        {"a folder of an export's name", "book.pdf.part-" + dead + "-3", true, true},
+        {"a file of a copy's name", ".Memo.part-" + dead, false, true},
+        {"without its dot", "Doc.part-" + dead, true, true},
+    };
+    for (const auto& c : cases)
+        c.folder ? dir(c.name) : file(c.name);
+    ASSERT_EQ(0, symlink("book.pdf", (root + "link.pdf.part-" + dead + "-1").c_str()));
+    // Set aside by a save that ended before its copy took the name: it comes back.
+    dir(".Lost.part-" + dead + ".old");
+
+    FileSystem::RemoveLeftTemporaries(folder);
+    for (const auto& c : cases) {
+        struct stat info;
+        EXPECT_EQ(c.stays, lstat((root + c.name).c_str(), &info) == 0) << c.what;
+    }
+    struct stat info;
+    EXPECT_EQ(0, lstat((root + "link.pdf.part-" + dead + "-1").c_str(), &info)) << "a link stays";
+    EXPECT_EQ(0, lstat((root + "Lost/inner/engine.xml").c_str(), &info)) << "the document set aside is back";
+    EXPECT_NE(0, lstat((root + ".Lost.part-" + dead + ".old").c_str(), &info));
 }
 
 }  // namespace

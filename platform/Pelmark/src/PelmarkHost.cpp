@@ -289,6 +289,59 @@ void UseOwnTemporaryFolder()
     PObj::TempFile::SetTemporaryDir(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
 }
 
+// The user's folders the program keeps its settings, documents and caches in ($XDG_CONFIG_HOME,
+// $XDG_DATA_HOME, $XDG_STATE_HOME and $XDG_CACHE_HOME, or their places in the home folder): the
+// nearest existing folder of the first that cannot be made or written; empty when all can.
+std::string UnwritableUserFolder()
+{
+    const char* home = getenv("HOME");
+    const std::pair<const char*, const char*> places[] = {
+        {"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"}, {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_CACHE_HOME", ".cache"}};
+    for (const auto& [variable, underHome] : places) {
+        const char* value = getenv(variable);
+        std::filesystem::path folder;
+        if (value && value[0] == '/')
+            folder = value;
+        else if (home && home[0] == '/')
+            folder = std::filesystem::path(home) / underHome;
+        else
+            continue;
+        std::error_code error;
+        while (!std::filesystem::exists(folder, error) && folder.has_relative_path())
+            folder = folder.parent_path();
+        if (!std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+            return folder.string();
+    }
+    return std::string();
+}
+
+// A run that keeps nothing (a processing run) whose user folders cannot be written keeps its
+// settings, documents and caches in a private folder of its temporary folder that goes with it
+// (what the core still writes while it ends goes when the next start empties the temporary
+// folder); any other run only learns which folder it is. Answers the private folder, empty when
+// none was made.
+std::string KeepNothingWhereTheUserFoldersAreShut(bool keepsNothing)
+{
+    const std::string shut = UnwritableUserFolder();
+    if (shut.empty())
+        return std::string();
+    if (!keepsNothing) {
+        fprintf(stderr, "Pelmark: the folder %s cannot be written: settings and documents cannot be kept\n",
+                TerminalText(shut).c_str());
+        return std::string();
+    }
+    const std::string folder = Utf8(PObj::TempFile::NewDir(L"home"));
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        const std::string place = folder + "/" + variable;
+        ::mkdir(place.c_str(), 0700);
+        setenv(variable, place.c_str(), 1);
+    }
+    fprintf(stderr, "Pelmark: the folder %s cannot be written: this run keeps no settings or documents\n",
+            TerminalText(shut).c_str());
+    return folder;
+}
+
 // What the process writes on standard error (the libraries' own lines, the workers', the core's
 // traces) goes to the application's log file, "<application support>/Pelmark.log"; the terminal
 // keeps the lines the host writes for the user. Answers the terminal's stream (standard error
@@ -298,7 +351,8 @@ FILE* DivertStandardError(int& terminal)
     terminal = -1;
     const std::string folder = Utf8(PObj::FileSystem::GetAplictionSupportDir());
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::create_directories(folder, error))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     const int log = ::open((folder + "/Pelmark.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0)
         return stderr;
@@ -346,6 +400,10 @@ public:
             } catch (PObj::CException* e) {
                 e->Delete();
             }
+        }
+        if (!privateHome.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(privateHome, error);
         }
         if (userLinesSet)
             PObj::CreateObject<IUserLines>(L"Engine::IUserLines")->SetSink(nullptr);
@@ -406,8 +464,10 @@ public:
                 named.Add(PObj::CUnicodeString(file.c_str()));
             PObj::CreateObject<IEarlyPageRender>(L"Engine::IEarlyPageRender")->Begin(named);
         }
-        if (!switchedOff)
+        if (!switchedOff) {
             UseOwnTemporaryFolder();
+            privateHome = KeepNothingWhereTheUserFoldersAreShut(kind == RK_Process);
+        }
         const bool windowed = kind == RK_Plain && !switchedOff && ConnectsDisplay();
         const std::vector<PObj::CUnicodeString> startArguments = windowed ? TakeWindowFiles() : arguments;
 
@@ -837,6 +897,7 @@ private:
 
     std::vector<PObj::CUnicodeString> arguments;
     TRunKind kind = RK_Plain;
+    std::string privateHome;  // the settings' folder of a run whose user folders are shut
     bool keptDocument = false;  // the run works on a kept document (-batch)
     std::string output;
     CFileState outputBefore;

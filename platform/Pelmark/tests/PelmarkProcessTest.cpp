@@ -214,6 +214,38 @@ TEST_F(PelmarkProcess, TheNextJobRemovesTheWorkingCopyOfAKilledOne)
     EXPECT_TRUE(std::filesystem::exists(lost + "/Untitled12.exl"));
 }
 
+// A conversion keeps nothing: a home the user cannot write into (and no folders of its own for
+// settings, data, state and caches) does not stop it; one line names the folder.
+TEST_F(PelmarkProcess, AHomeThatCannotBeWrittenStillConvertsAndNamesTheFolder)
+{
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/out/shut home.txt";
+    PelmarkTesting::CPelmarkProcess process(Arguments(output), home.Path());
+    process.ShutTheHome();
+    ASSERT_TRUE(process.Start());
+    const PelmarkTesting::CRunResult result = process.Wait(300);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(0, result.Status) << result.Errors;
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     "Pelmark: the folder " + home.Path() + "/shut cannot be written: this run keeps no settings or documents"))
+        << result.Errors;
+    const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
+    EXPECT_GE(PelmarkTesting::ShareOfWords(expected, text), 0.95);
+}
+
+// What a conversion keeps of its own (settings, data, state, caches, its temporary folder) is the
+// user's alone: no file or folder it made there is open to the group or others.
+TEST_F(PelmarkProcess, WhatAConversionKeepsIsTheUsersAlone)
+{
+    PelmarkTesting::CTempFolder home;
+    const PelmarkTesting::CRunResult result =
+        PelmarkTesting::RunPelmark(Arguments(root.Path() + "/out/modes.txt"), home.Path(), 300);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    ASSERT_EQ(0, result.Status) << result.Errors;
+    EXPECT_EQ("", PelmarkTesting::OpenToOthers(home.Path()));
+}
+
 // A blank white page is a result: an empty text, a document with an empty page, a PDF with the
 // page's image; status 0 and a warning that no text was found.
 TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)

@@ -333,6 +333,30 @@ TEST_F(PelmarkScripting, AnExportOfAnotherInputKeepsTheUnsavedUntitledDocument)
     EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
+// What a run on the bus keeps of its own (the untitled document and its pages, settings, data and
+// caches, its temporary folder) is the user's alone, while a document is open and after the end.
+TEST_F(PelmarkScripting, WhatARunOnTheBusKeepsIsTheUsersAlone)
+{
+    CTempFolder home, work;
+    const std::string page = work.Path() + "/page.png";
+    WriteTextPage(page, 33);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run = Gdbus("org.freedesktop.Application.Open", {"['file://" + page + "']", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Gdbus(kScripting + "IsDocumentBusy", {}).output != "(false,)\n" && std::chrono::steady_clock::now() < end) {
+    }
+    ASSERT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(true,)\n");
+    run = Gdbus(kScripting + "ExportToTxt", {work.Path() + "/page.txt", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_EQ("", OpenToOthers(home.Path())) << "with the document open";
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+    EXPECT_EQ("", OpenToOthers(home.Path())) << "after the end";
+}
+
 // "autoexit": the program answers with the converted file, then ends.
 TEST_F(PelmarkScripting, AutoexitEndsTheProgramOnceTheConversionIsAnswered)
 {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -129,11 +130,17 @@ bool CPelmarkProcess::Start()
         if (!text.empty())
             environment.push_back(text);
     }
-    environment.push_back("HOME=" + home + "/home");
-    environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
-    environment.push_back("XDG_DATA_HOME=" + home + "/data");
-    environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
-    environment.push_back("XDG_STATE_HOME=" + home + "/state");
+    if (shutHome) {
+        std::ofstream(home + "/shut") << "";
+        ::chmod((home + "/shut").c_str(), 0444);
+        environment.push_back("HOME=" + home + "/shut");
+    } else {
+        environment.push_back("HOME=" + home + "/home");
+        environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        environment.push_back("XDG_DATA_HOME=" + home + "/data");
+        environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
+        environment.push_back("XDG_STATE_HOME=" + home + "/state");
+    }
     environment.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
     environment.push_back("TMPDIR=" + home + "/tmp");
 
@@ -233,6 +240,26 @@ double ShareOfWords(const std::vector<std::string>& expected, const std::vector<
         if (found[word]-- > 0)
             hits++;
     return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
+}
+
+std::string OpenToOthers(const std::string& home)
+{
+    const std::set<std::string> made = {"home", "config", "data", "cache", "runtime", "tmp", "stdout.txt", "stderr.txt"};
+    std::string open;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
+         entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path relative = std::filesystem::relative(entry->path(), home, error);
+        if (made.count(relative.string()) || entry->is_symlink(error))
+            continue;
+        struct stat info;
+        if (::lstat(entry->path().c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+            open += relative.string() + " " + mode + "\n";
+        }
+    }
+    return open;
 }
 
 std::vector<std::string> HostLines(const std::string& errors)

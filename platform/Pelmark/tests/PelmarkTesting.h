@@ -48,6 +48,10 @@ public:
     // the program opens: for tests whose private desktop associates only recording programs and that
     // check what reached them. Called before Start.
     void KeepTheDesktopOpener() { desktopOpener = true; }
+    // Gives the process a home it cannot write into (a file in the folder's place, which no user,
+    // root included, can make folders in) and no folders of its own for settings, data, state and
+    // caches. Called before Start.
+    void ShutTheHome() { shutHome = true; }
     bool Start();
     // The running process's id; -1 before Start and after Wait.
     pid_t Pid() const { return pid; }
@@ -64,11 +68,17 @@ private:
     std::string errorsFile;
     pid_t pid = -1;
     bool desktopOpener = false;
+    bool shutHome = false;
 };
 
 // Starts the program and waits for it.
 CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300,
                       const std::string& workingDirectory = std::string());
+
+// The files and folders the program made in the process's own folders (those of a CPelmarkProcess
+// of the home) that the group or others may read, write or enter, one a line with its mode; empty
+// when there is none. The folders the test made and the run's own output files are passed over.
+std::string OpenToOthers(const std::string& home);
 
 // A page of English text at 300 dpi written as PNG: two columns of generated words; answers the
 // words in reading order.

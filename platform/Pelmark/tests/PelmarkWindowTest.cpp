@@ -135,6 +135,22 @@ TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
     process.Wait(60);
 }
 
+// What a run with the window keeps of its own (the untitled document and its pages, settings, data
+// and caches, its temporary folder) is the user's alone, with a page open and after the end.
+TEST_F(PelmarkWindow, WhatARunWithTheWindowKeepsIsTheUsersAlone)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page.png", 43).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_FALSE(StartAndOpen(process, pages + "/page.png").empty());
+    EXPECT_EQ("", PelmarkTesting::OpenToOthers(home.Path())) << "with the page open";
+    process.Signal(SIGTERM);
+    process.Wait(60);
+    EXPECT_EQ("", PelmarkTesting::OpenToOthers(home.Path())) << "after the end";
+}
+
 TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
 {
     const std::string pages = root.Path() + "/pages";

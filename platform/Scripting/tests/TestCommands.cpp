@@ -9,6 +9,7 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
+#include "PObj/Object.h"
 
 namespace ScriptingTesting {
 

@@ -330,6 +330,31 @@ TEST_F(ScenarioRunner, AWrongTypedValueOfADescriptionIsADataErrorNamingIt)
     }
 }
 
+// A description without its scenario, or whose scenario holds an element that is no operation of
+// this build, is a data error naming the element, never an internal error.
+TEST_F(ScenarioRunner, AMissingOrUnknownElementOfADescriptionIsADataErrorNamingIt)
+{
+    const struct {
+        const wchar_t* xml;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        {L"<test prefix='x'/>", "ERR_TA_MISSING_ELEMENT", "taScenario"},
+        {L"<test><scenario/></test>", "ERR_TA_MISSING_ELEMENT", "taScenario"},
+        {L"<test><taScenario><recognise/></taScenario></test>", "ERR_TA_UNKNOWN_OPERATION", "recognise"},
+        {L"<test><taScenario><deleteText/><saveToWebViaPath/></taScenario></test>", "ERR_TA_UNKNOWN_OPERATION",
+         "saveToWebViaPath"},
+        {L"<test><taScenario><deleteText><uiSettings/><uiSettings/></deleteText></taScenario></test>",
+         "ERR_TA_REPEATED_ELEMENT", "uiSettings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EngineTesting::Utf8Of(c.xml));
+        std::string name;
+        EXPECT_EQ(CheckErrorOf([&] { testOf(c.xml); }, &name), c.id);
+        EXPECT_EQ(name, c.name);
+    }
+}
+
 TEST_F(ScenarioRunner, AnErrorOfAPageFailsTheTestAfterTheStatistic)
 {
     const std::string path = makeBatch({"text 10 10 190 100 English\n> Fine\n", "fail the page is torn\n"});
@@ -374,10 +399,7 @@ TEST_F(ScenarioRunner, ARaisingOperationEndsTheRunAndTheBatchIsClosed)
 
 TEST_F(ScenarioRunner, DescriptionsAndContextsOutOfOrder)
 {
-    PObj::CInternalError* e = InternalErrorOf([&] { testOf(L"<test prefix='x'/>"); });
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->Line(), 45);
-    e->Delete();
+    EXPECT_EQ(CheckErrorOf([&] { testOf(L"<test prefix='x'/>"); }), "ERR_TA_MISSING_ELEMENT");
     EXPECT_EQ(CheckErrorOf([&] { testOf(L"<test pages='1-'><taScenario/></test>"); }), "ERR_XML_BAD_VALUE");
 
     CPagesBatch pages;
@@ -387,7 +409,7 @@ TEST_F(ScenarioRunner, DescriptionsAndContextsOutOfOrder)
     PObj::CPtr<TA::CTestExecuteContext> context(
         new TA::CTestExecuteContext(pages.batch, pages.pages, callbacks, callbacks, callbacks, root.GetInterfacePtr(), false));
     EXPECT_EQ(attribute(root, L"dllBuild"), "12.0.100.501");
-    e = InternalErrorOf([&] { context->GetReportRoot(); });
+    PObj::CInternalError* e = InternalErrorOf([&] { context->GetReportRoot(); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Line(), 68);
     e->Delete();

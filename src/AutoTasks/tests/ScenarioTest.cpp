@@ -142,30 +142,34 @@ TEST(ScenarioXml, ReadsOperationsInOrderAndGivesUiSettingsBackUnchanged)
     EXPECT_EQ(emptyRoot.GetChildrenCount(), 0);
 }
 
+// An element that is no operation of this build, or an operation with two user interface
+// settings, ends the read with a data error naming the element; what was read before stays.
 TEST(ScenarioXml, BadElementsEndTheReadKeepingWhatWasRead)
 {
     struct {
         const wchar_t* third;
-        int line;
+        const char* id;
+        const char* element;
+        size_t kept;
     } const cases[] = {
-        {L"<recognise/>", 135},
-        {L"<saveToWebViaPath/>", 141},
-        {L"<deleteText><uiSettings/><uiSettings/></deleteText>", 100},
+        {L"<recognise/>", "ERR_TA_UNKNOWN_OPERATION", "recognise", 2},
+        {L"<saveToWebViaPath/>", "ERR_TA_UNKNOWN_OPERATION", "saveToWebViaPath", 2},
+        {L"<deleteText><uiSettings/><uiSettings/></deleteText>", "ERR_TA_REPEATED_ELEMENT", "uiSettings", 3},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(utf8(c.third));
         XML::CXmlDocument document;
         XML::CXmlElement root = parseScenario(
             document, std::wstring(L"<s><deleteText/><custom/>") + c.third + L"<deleteLayout/></s>");
         PObj::CPtr<TA::CScenario> scenario(new TA::CScenario);
         TA::CUiSettingsList ui;
-        std::string path;
-        EXPECT_EQ(internalErrorLine([&] { scenario->DoDataExchageWithUi(root.GetInterfacePtr(), IXMLDDXObject::modeRead, ui); },
-                                    &path),
-                  c.line);
-        EXPECT_EQ(path, c.line == 141 ? "PelmObjects/Inc/Errors" : "Source/Scenario");
-        const size_t kept = c.line == 100 ? 3 : 2;
-        EXPECT_EQ(classNamesOf(*scenario).size(), kept);
-        EXPECT_EQ(ui.Size(), c.line == 100 ? 2 : 2);
+        std::string element;
+        EXPECT_EQ(AutoTasksTesting::CheckErrorOf(
+                      [&] { scenario->DoDataExchageWithUi(root.GetInterfacePtr(), IXMLDDXObject::modeRead, ui); }, &element),
+                  c.id);
+        EXPECT_EQ(element, c.element);
+        EXPECT_EQ(classNamesOf(*scenario).size(), c.kept);
+        EXPECT_EQ(ui.Size(), 2);
     }
 }
 

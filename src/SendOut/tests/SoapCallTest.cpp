@@ -17,6 +17,7 @@
 
 #include "EngineTesting.h"
 #include "PObjTesting.h"
+#include "SendOutTesting.h"
 #include "SoapSupport/SoapCall.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -281,7 +282,14 @@ TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
     EXPECT_FALSE(controller->saveDocumentAs(NSURL::URLWithString(NSStr("").get()).get()));
     EXPECT_TRUE(controller->hasDocument());
 
-    // A copy over an existing folder: YES, the copy replaced it and is the open document.
+    // A copy over an existing folder: YES, the copy replaced it and is the open document. What a
+    // killed save and a killed export of an ended process left in the folder goes with it.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+    std::filesystem::create_directories(folder + "/.other.part-" + std::to_string(ended) + "/pages");
+    std::ofstream(folder + "/book.pdf.part-" + std::to_string(ended) + "-1.draft") << "x";
     const std::string target = Path("saved");
     std::filesystem::create_directories(target + "/old");
     ASSERT_TRUE(controller->saveDocumentAs(Url(target).get()));

@@ -12,6 +12,7 @@
 #include "PacketDocTesting.h"
 #include "VQAppCore/BatchListeners.h"
 #include "VQAppCore/BatchTextIterators.h"
+#include "VQAppCore/PacketOptions.h"
 #include "VQAppCore/PageLockWithCache.h"
 #include "VQAppCore/PagesRenumberer.h"
 

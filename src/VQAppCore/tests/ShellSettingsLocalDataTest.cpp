@@ -1,5 +1,6 @@
 // The default folders of the settings store.
 #include "PObj/FileSystem.h"
+#include "PObj/ShellPortCalls.h"
 #include "SettingsTesting.h"
 #include "VQAppCore/ShellSettings.h"
 

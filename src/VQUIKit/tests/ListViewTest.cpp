@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "KitTestSupport.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSKitSupport.h"

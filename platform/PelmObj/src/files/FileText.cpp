@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../filesystem/PathText.h"
 #include "PObj/Archive.h"
 #include "PObj/Array.h"
 #include "PObj/MemoryFile.h"
@@ -61,10 +62,11 @@ std::string readBytes(const CUnicodeString& fileName)
     return bytes;
 }
 
-// Replaces the file's content (created with mode 0666 less the umask when missing).
+// Replaces the file's content (a missing file is made as PathText::NewFileMode says).
 void writeBytes(const CUnicodeString& fileName, const std::string& bytes)
 {
-    const int fd = open(pathOf(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string path = pathOf(fileName);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PathText::NewFileMode(path.c_str()));
     if (fd < 0)
         failOn(fileName, errno);
     size_t done = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../filesystem/PathText.h"
 #include "PObj/Archive.h"
 #include "PObj/Core.h"
 #include "PObj/FileMapping.h"
@@ -93,7 +94,7 @@ bool CFile::Open(const CUnicodeString& fileName, unsigned flags)
     if (flags & 0x4000)
         oflags |= O_CREAT;
     CString path = fileName.CreateString(CP_UTF8);
-    int opened = ::open(path.Ptr(), oflags, 0666);
+    int opened = ::open(path.Ptr(), oflags, (oflags & O_CREAT) ? PathText::NewFileMode(path.Ptr()) : 0666);
     if (opened < 0) {
         SetLastError(ErrnoToWin32(errno));
         return false;

@@ -1,6 +1,7 @@
 // The scenario, its XML form and the table of the operations' XML names.
 #include "AutoTasks/Scenario.h"
 
+#include "../Tools/OperationTools.h"
 #include "PObj/Archive.h"
 #include "PObj/Object.h"
 #include "PObj/Ptr.h"
@@ -14,6 +15,11 @@ const char sourcePath[] = "Source/Scenario";
 
 PObj::CClassRegistrar<CScenario> scenarioRegistrar(L"AutoTasks.Scenario");
 
+const PObj::CError ERR_TA_UNKNOWN_OPERATION = OperationTools::RegisteredError(
+    L"ERR_TA_UNKNOWN_OPERATION", L"The scenario's element \"%0\" is not an operation this version knows.");
+const PObj::CError ERR_TA_REPEATED_ELEMENT = OperationTools::RegisteredError(
+    L"ERR_TA_REPEATED_ELEMENT", L"The element \"%0\" appears more than once in the scenario's operation \"%1\".");
+
 typedef PObjExt::CDualMap<PObj::CUnicodeString, PObj::CUnicodeString> CNameMap;
 
 CNameMap& buildNameMap()
@@ -24,19 +30,17 @@ CNameMap& buildNameMap()
     return map;
 }
 
+// The operation an element of a scenario names. A scenario is outside data: a name the table does
+// not hold, or one whose class this build does not register, is the check error naming the element.
 PObj::CPtr<IOperation> createOperationByXmlName(const PObj::CUnicodeString& xmlName)
 {
     PObj::CUnicodeString className;
-    if (!TaOperationClassNameToXmlNameMap.ReverseLookup(xmlName, className)) {
-        PObj::GenerateInternalError(0, sourcePath, 135);
-        return PObj::CPtr<IOperation>();
-    }
-    PObj::CPtr<PObj::IObject> object = PObj::DoCreateObject(className);
+    PObj::CPtr<PObj::IObject> object;
+    if (TaOperationClassNameToXmlNameMap.ReverseLookup(xmlName, className))
+        object = PObj::DoCreateObject(className);
     IOperation* operation = object ? dynamic_cast<IOperation*>(object.Ptr()) : nullptr;
-    if (!operation) {
-        PObj::GenerateInternalError(0, "PelmObjects/Inc/Errors", 141);
-        return PObj::CPtr<IOperation>();
-    }
+    if (!operation)
+        PObj::GenerateCheck(ERR_TA_UNKNOWN_OPERATION, xmlName);
     return PObj::CPtr<IOperation>(operation);
 }
 
@@ -117,10 +121,8 @@ void CScenario::read(XERCES_CPP_NAMESPACE::DOMElement* element, CUiSettingsList&
         operations.Add(operation);
         PObj::CArray<XML::CXmlElement> ui;
         child.GetChildrenByName(L"uiSettings", ui);
-        if (ui.Size() > 1) {
-            PObj::GenerateInternalError(0, sourcePath, 100);
-            return;
-        }
+        if (ui.Size() > 1)
+            PObj::GenerateCheck(ERR_TA_REPEATED_ELEMENT, L"uiSettings", child.GetName());
         uiSettings.Add(ui.Size() == 1 ? CSafeArrayComPtr(ui[0].GetInterfacePtr()) : CSafeArrayComPtr());
     }
 }

@@ -19,6 +19,8 @@ namespace {
 
 const PObj::CError ERR_QX_ERRORS_IN_TEST =
     OperationTools::RegisteredError(L"ERR_QX_ERRORS_IN_TEST", L"The scenario test found errors.");
+const PObj::CError ERR_TA_MISSING_ELEMENT =
+    OperationTools::RegisteredError(L"ERR_TA_MISSING_ELEMENT", L"The scenario test has no element \"%0\".");
 const PObj::CMessage MSG_TA_NOT_ALL_REQUIRED_PAGES_PROCESSED = OperationTools::RegisteredMessage(
     L"MSG_TA_NOT_ALL_REQUIRED_PAGES_PROCESSED", L"Not all of the required pages have been processed.");
 
@@ -60,8 +62,11 @@ void CScenarioTest::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXM
     XMLDDX_Attribute(ddx, L"prefix", prefix);
     XMLDDX_Attribute(ddx, L"doInsertPageTimingInReport", insertPageTiming);
     XMLDDX_TypeAttribute<CRangeParser::CRanges, CPageRangeConverter>(ddx, L"pages", pages);
-    if (!scenario || !ddx.DDX_XMLDDEObject(L"taScenario", scenario.Ptr()))
+    if (!scenario)
         PObj::GenerateInternalError(0, testPath, 45);
+    // The description is outside data: a test without its scenario is its check error.
+    if (!ddx.DDX_XMLDDEObject(L"taScenario", scenario.Ptr()))
+        PObj::GenerateCheck(ERR_TA_MISSING_ELEMENT, L"taScenario");
 }
 
 void CScenarioTest::Run(IUnitTestCallback* callback, XERCES_CPP_NAMESPACE::DOMElement* node)

@@ -52,5 +52,12 @@ POBJ_API void MakeDir(const CUnicodeString& path, unsigned permissions = 0777);
 // deleted before it is gone.
 POBJ_API void DelTree(const CUnicodeString& path, bool keepFolder);
 
+// Removes from the folder what a killed save or export of another process left there, once that
+// process no longer runs: an export's temporary siblings "<name>.part-<pid>-<n>" (a PDF's also
+// with ".draft" and ".images") and a save's copy ".<name>.part-<pid>", when they are the user's
+// own files and folders. The document a save set aside (".<name>.part-<pid>.old") goes back to its
+// name when nothing took it, and is removed when the copy did. Nothing else is touched.
+POBJ_API void RemoveLeftTemporaries(const CUnicodeString& folder);
+
 }  // namespace FileSystem
 }  // namespace PObj

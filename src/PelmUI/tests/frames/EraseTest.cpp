@@ -16,6 +16,7 @@
 #include "PObj/Ptr.h"
 #include "PObjTesting.h"
 #include "PelmUI/BoxImageView.h"
+#include "PelmUI/BoxPresentation.h"
 #include "PelmUI/EraseImageTool.h"
 #include "PageInWindow.h"
 #include "PelmUITestImages.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
@@ -284,6 +285,9 @@ void CXmlDocument::LoadFromString(const CUnicodeString& text)
         CBSTR2XmlCh data(text);
         data.Trim();
         input->setStringData(data);
+        // A string's characters are already decoded: the encoding its declaration names (UTF-8
+        // in the text of a file read as such) does not apply.
+        input->setEncoding(XMLUni::fgXMLChEncodingString);
         return parser->parse(input.get());
     });
 }
@@ -313,6 +317,24 @@ CUnicodeString CXmlDocument::SaveToString() const
         return CUnicodeString();
     }
     return handler.Failed() ? CUnicodeString() : result;
+}
+
+CUnicodeString CXmlDocument::DeclaringUtf8(const CUnicodeString& text)
+{
+    const std::wstring said = L"encoding=\"UTF-16\"";
+    const std::wstring_view view(text.Ptr(), static_cast<size_t>(text.Length()));
+    const size_t close = view.substr(0, 5) == L"<?xml" ? view.find(L"?>") : std::wstring_view::npos;
+    const size_t at = view.find(said);
+    if (close == std::wstring_view::npos || at > close)
+        return text;
+    return CUnicodeString((std::wstring(view.substr(0, at)) + L"encoding=\"UTF-8\"" +
+                           std::wstring(view.substr(at + said.size())))
+                              .c_str());
+}
+
+std::string CXmlDocument::SaveToUtf8() const
+{
+    return Utf8(DeclaringUtf8(SaveToString()));
 }
 
 bool CXmlDocument::SaveToFile(const CUnicodeString& path) const

@@ -108,9 +108,16 @@ void CPelmApp::openBatchAtStartUp()
 
 void CPelmApp::doOpenBatchAtStartUp()
 {
+    CShellSettings* store = GetShellSettings();
+    // What killed saves and exports of ended processes left beside the recent documents goes.
+    std::set<std::wstring> folders;
+    for (int i = 0; i < store->RecentFiles.GetSize(); i++) {
+        const PObj::CUnicodeString folder = PObj::FileSystem::GetPath(store->RecentFiles.Get(i));
+        if (!folder.IsEmpty() && folders.insert(std::wstring(folder.Ptr())).second)
+            PObj::FileSystem::RemoveLeftTemporaries(folder);
+    }
     if (document->OpenLastUntitledBatch())
         return;
-    CShellSettings* store = GetShellSettings();
     if (store->OpenLastBatch) {
         const PObj::CUnicodeString last = store->RecentFiles.GetLastOpened();
         if (!last.IsEmpty()) {

@@ -18,6 +18,7 @@
 #include "Cocoa/NSPropertyList.h"
 #include "MacResKit/MacResKit.h"
 #include "PObj/ApplicationFolders.h"
+#include "PObj/FileSystem.h"
 #include "PObj/Base.h"
 #include "PObj/Object.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
@@ -198,6 +199,8 @@ bool VQController::copyDocumentTo(const PObj::CUnicodeString& target)
                                                         std::to_string(::getpid())))
                                     .string();
     std::error_code error;
+    // What killed saves and exports of other processes left in the folder goes first.
+    PObj::FileSystem::RemoveLeftTemporaries(Wide(place.parent_path().string()));
     std::filesystem::remove_all(sibling, error);
     bool copied = false;
     try {

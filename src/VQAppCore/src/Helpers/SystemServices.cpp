@@ -78,6 +78,7 @@ void VQSystemHelpers::tryClearTmpPath()
     NSRef<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
     dictionary->setObject(list.get(), NSStr(ApplicationListKey).get());
     dictionary->writeToFile(NSStr(registry).get(), true);
+    ::chmod(registry.c_str(), 0600);  // the user's own, as everything the program keeps
 }
 
 bool VQSystemHelpers::setCommandLine(const std::vector<PObj::CUnicodeString>& arguments, NSError**)

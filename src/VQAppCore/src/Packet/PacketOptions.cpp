@@ -1,6 +1,8 @@
 // The document options and their two XML files.
 #include "VQAppCore/PacketOptions.h"
 
+#include <sys/stat.h>
+
 #include "Engine/Batch.h"
 #include "Engine/Session.h"
 #include "PObj/ApplicationFolders.h"
@@ -459,6 +461,9 @@ bool CPacketOptions::SaveUntitledOptions(const PObj::CUnicodeString& path)
     if (!xmlDdxLanguageDatabaseConnect(root, IXMLDDXObject::modeWrite))
         return false;
     writeText(file, root);
+    // The program's own file (in the application's data folder) is the user's alone.
+    if (path.IsEmpty())
+        ::chmod(PObj::WideToUtf8(file.Ptr(), file.Length()).Ptr(), 0600);
     return true;
 }
 

@@ -179,6 +179,7 @@ void VQSOutputDir::prepareScriptOutputDir()
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
 }
 
 NSRef<NSObject> VQSOutputDir::performDefaultImplementation()

@@ -46,7 +46,7 @@ bool MakeDirIfNone(const PObj::CUnicodeString& path)
     if (PObj::FileSystem::AccessDir(path))
         return true;
     try {
-        PObj::FileSystem::MakeDir(path);
+        PObj::FileSystem::MakeDir(path, 0700);  // the program's own folders are the user's alone
     } catch (PObj::CException* e) {
         e->Delete();
     }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSSplitView.h"
 #include "VQUIKit/VQView.h"
 

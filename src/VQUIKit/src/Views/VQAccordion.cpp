@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSWindow.h"
 

@@ -12,6 +12,7 @@
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGText.h"
 #include "PObj/Base.h"
+#include "PObj/Object.h"
 
 NS_IMPLEMENT_CLASS(CVQListViewItem, NSView)
 NS_IMPLEMENT_CLASS(CVQTitledListViewItem, CVQListViewItem)

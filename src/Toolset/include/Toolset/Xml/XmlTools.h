@@ -3,6 +3,8 @@
 // the document, which lives while any document or element wrapper refers to it.
 #pragma once
 
+#include <string>
+
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -55,6 +57,11 @@ public:
     // The document as pretty-printed text with the writer's declaration; empty when the writer
     // reported an error.
     PObj::CUnicodeString SaveToString() const;
+    // SaveToString's text as UTF-8 bytes, its declaration naming UTF-8 (the text's own names
+    // UTF-16, the encoding of a string); empty when the writer reported an error.
+    std::string SaveToUtf8() const;
+    // A text SaveToString gave, its declaration naming UTF-8: the text of its UTF-8 file.
+    static PObj::CUnicodeString DeclaringUtf8(const PObj::CUnicodeString& text);
     // Writes the document to the file. Answers true when the writer reported an error, i.e. true
     // means the file may be missing or incomplete.
     bool SaveToFile(const PObj::CUnicodeString& path) const;
