@@ -167,6 +167,15 @@ protected:
         std::filesystem::remove(output);
         return text;
     }
+    // A folder batch of the files' pages (so many of them), committed.
+    void AddFiles(const PObj::CArray<PObj::CUnicodeString>& paths, int count)
+    {
+        batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+        ASSERT_EQ(count, pages.Size());
+        batch->GetPages()->Commit();
+    }
     // The fields of each line of pdfimages -list for the document's images in turn.
     std::vector<std::vector<std::string>> ImageLines(const std::string& pdf)
     {
@@ -520,10 +529,7 @@ TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsSta
         paths.Add(PObj::CUnicodeString(file.c_str()));
     }
     ASSERT_NE(std::string::npos, Bytes(files[2]).find("Adobe"));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(3, pages.Size());
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 3));
     PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
     reading->SetPages(pages);
     IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
@@ -621,11 +627,7 @@ TEST_F(ExportPdfThreads, AGreyTiffPageTakesNoMoreRoomThanItsRowsDeflated)
     pixDestroy(&pix);
     PObj::CArray<PObj::CUnicodeString> paths;
     paths.Add(PObj::CUnicodeString(tiff.c_str()));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(1, pages.Size());
-    batch->GetPages()->Commit();
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 1));
     Pdf()->SetMode(Engine::PEM_ImageOnly);
     Pdf()->SetQuality(0);
     const std::string target = Path("tiff.pdf");
@@ -668,10 +670,7 @@ TEST_F(ExportPdfThreads, AScannedPdfPageKeepsItsJpeg)
     std::ofstream(source, std::ios::binary) << pdf;
     PObj::CArray<PObj::CUnicodeString> paths;
     paths.Add(PObj::CUnicodeString(source.c_str()));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(2, pages.Size());
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 2));
     PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
     reading->SetPages(pages);
     IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
@@ -723,11 +722,7 @@ TEST_F(ExportPdfThreads, AColourPageOfFewColoursIsAnIndexedImage)
         made.push_back(pix);
         paths.Add(PObj::CUnicodeString(path.c_str()));
     }
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(4, pages.Size());
-    batch->GetPages()->Commit();
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 4));
     for (const Engine::TBatchExportFormat format : {Engine::BEF_PDF, Engine::BEF_PDFA}) {
         SCOPED_TRACE(format == Engine::BEF_PDF ? "PDF" : "PDF/A");
         IPDFExportOptions* pdf = format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
