@@ -434,15 +434,23 @@ private:
 
 }  // namespace
 
+std::unique_ptr<QPDFPageObjectHelper> CPdfInput::PlainPage(int index) const
+{
+    if (document->is_encrypted())
+        return nullptr;
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Source()).getAllPages();
+    if (index < 0 || static_cast<size_t>(index) >= pages.size())
+        return nullptr;
+    return std::make_unique<QPDFPageObjectHelper>(pages[static_cast<size_t>(index)]);
+}
+
 bool CPdfInput::PageHasGreysOnly(int index, const std::atomic<bool>* stop) const
 {
     try {
-        if (document->is_encrypted())
+        std::unique_ptr<QPDFPageObjectHelper> plain = PlainPage(index);
+        if (!plain)
             return false;
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Source()).getAllPages();
-        if (index < 0 || static_cast<size_t>(index) >= pages.size())
-            return false;
-        QPDFPageObjectHelper page = pages[static_cast<size_t>(index)];
+        QPDFPageObjectHelper& page = *plain;
         QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
         if (annotations.isArray() && annotations.getArrayNItems() > 0)
             return false;  // their appearances are drawn too
@@ -672,12 +680,10 @@ double NumberOf(QPDFObjectHandle object)
 bool CPdfInput::PageAsJpeg(int index, CBytes& jpeg, int& resolution) const
 {
     try {
-        if (document->is_encrypted())
+        std::unique_ptr<QPDFPageObjectHelper> plain = PlainPage(index);
+        if (!plain)
             return false;
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Source()).getAllPages();
-        if (index < 0 || static_cast<size_t>(index) >= pages.size())
-            return false;
-        QPDFPageObjectHelper page = pages[static_cast<size_t>(index)];
+        QPDFPageObjectHelper& page = *plain;
         QPDFObjectHandle object = page.getObjectHandle();
         QPDFObjectHandle annotations = object.getKey("/Annots");
         QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);

@@ -13,6 +13,7 @@ namespace poppler {
 class document;
 }
 class QPDF;
+class QPDFPageObjectHelper;
 
 namespace EngineImpl {
 
@@ -68,6 +69,8 @@ private:
     std::unique_ptr<CPdfPageRenderer> renderer;  // once the file is open (unlocked)
     mutable std::unique_ptr<QPDF> source;  // the file as qpdf reads it, for cutting pages out
     QPDF& Source() const;
+    // The page (0-based) as qpdf reads it, of a file without a password; null otherwise.
+    std::unique_ptr<QPDFPageObjectHelper> PlainPage(int index) const;
 };
 
 // A word of a PDF page's own text: its characters, each with its box, in pixels at the

@@ -167,6 +167,29 @@ protected:
         std::filesystem::remove(output);
         return text;
     }
+    // A folder batch of the files' pages (so many of them), committed.
+    void AddFiles(const PObj::CArray<PObj::CUnicodeString>& paths, int count)
+    {
+        batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+        ASSERT_EQ(count, pages.Size());
+        batch->GetPages()->Commit();
+    }
+    // The fields of each line of pdfimages -list for the document's images in turn.
+    std::vector<std::vector<std::string>> ImageLines(const std::string& pdf)
+    {
+        std::istringstream list(Tool({"pdfimages", "-list", pdf}));
+        std::vector<std::vector<std::string>> lines;
+        std::string line;
+        std::getline(list, line);  // the two heading lines
+        std::getline(list, line);
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            lines.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+        }
+        return lines;
+    }
     // The text, the list of images and the page boxes of every page.
     std::string Readout(const std::string& pdf, int count)
     {
@@ -506,36 +529,19 @@ TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsSta
         paths.Add(PObj::CUnicodeString(file.c_str()));
     }
     ASSERT_NE(std::string::npos, Bytes(files[2]).find("Adobe"));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(3, pages.Size());
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 3));
     PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
     reading->SetPages(pages);
     IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
     batch->GetPages()->Commit();
 
-    // The images of the document in turn: their lines of pdfimages -list and their files as
-    // pdfimages -j writes them (a JPEG as it stands in the document).
-    auto images = [&](const std::string& pdf) {
-        std::istringstream list(Tool({"pdfimages", "-list", pdf}));
-        std::vector<std::vector<std::string>> lines;
-        std::string line;
-        std::getline(list, line);
-        std::getline(list, line);
-        while (std::getline(list, line)) {
-            std::istringstream fields(line);
-            lines.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
-        }
-        return lines;
-    };
     for (int quality : {0, 2}) {
         SCOPED_TRACE(quality == 0 ? "lossless" : "JPEG 80");
         Pdf()->SetMode(Engine::PEM_TextUnderImage);
         Pdf()->SetQuality(quality);
         const std::string target = Path("jpeg.pdf");
         ASSERT_EQ(0u, Export(Engine::BEF_PDF, target, false));
-        const auto lines = images(target);
+        const auto lines = ImageLines(target);
         ASSERT_EQ(3u, lines.size());
         const std::string stem = Path("image");
         Tool({"pdfimages", "-j", "-png", target, stem});
@@ -591,7 +597,7 @@ TEST_F(ExportPdfThreads, JpegPagesGoIntoTheDocumentAsTheyCameWhileTheirPixelsSta
     Pdf()->SetQuality(0);
     const std::string turned = Path("turned.pdf");
     ASSERT_EQ(0u, Export(Engine::BEF_PDF, turned, false));
-    for (const auto& line : images(turned)) {
+    for (const auto& line : ImageLines(turned)) {
         ASSERT_GT(line.size(), 8u);
         EXPECT_EQ("image", line[8]);
     }
@@ -621,11 +627,7 @@ TEST_F(ExportPdfThreads, AGreyTiffPageTakesNoMoreRoomThanItsRowsDeflated)
     pixDestroy(&pix);
     PObj::CArray<PObj::CUnicodeString> paths;
     paths.Add(PObj::CUnicodeString(tiff.c_str()));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(1, pages.Size());
-    batch->GetPages()->Commit();
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 1));
     Pdf()->SetMode(Engine::PEM_ImageOnly);
     Pdf()->SetQuality(0);
     const std::string target = Path("tiff.pdf");
@@ -668,10 +670,7 @@ TEST_F(ExportPdfThreads, AScannedPdfPageKeepsItsJpeg)
     std::ofstream(source, std::ios::binary) << pdf;
     PObj::CArray<PObj::CUnicodeString> paths;
     paths.Add(PObj::CUnicodeString(source.c_str()));
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(2, pages.Size());
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 2));
     PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
     reading->SetPages(pages);
     IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
@@ -723,11 +722,7 @@ TEST_F(ExportPdfThreads, AColourPageOfFewColoursIsAnIndexedImage)
         made.push_back(pix);
         paths.Add(PObj::CUnicodeString(path.c_str()));
     }
-    batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
-    ASSERT_EQ(4, pages.Size());
-    batch->GetPages()->Commit();
+    ASSERT_NO_FATAL_FAILURE(AddFiles(paths, 4));
     for (const Engine::TBatchExportFormat format : {Engine::BEF_PDF, Engine::BEF_PDFA}) {
         SCOPED_TRACE(format == Engine::BEF_PDF ? "PDF" : "PDF/A");
         IPDFExportOptions* pdf = format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
@@ -735,20 +730,15 @@ TEST_F(ExportPdfThreads, AColourPageOfFewColoursIsAnIndexedImage)
         pdf->SetQuality(0);
         const std::string target = Path("few.pdf");
         ASSERT_EQ(0u, Export(format, target, false));
-        std::istringstream list(Tool({"pdfimages", "-list", target}));
-        std::string line;
-        std::getline(list, line);
-        std::getline(list, line);
+        const auto lines = ImageLines(target);
+        ASSERT_EQ(made.size(), lines.size());
         const std::string stem = Path("few-shown");
         Tool({"pdfimages", "-png", target, stem});
         for (size_t k = 0; k < made.size(); k++) {
             SCOPED_TRACE(kinds[k].name);
-            ASSERT_TRUE(static_cast<bool>(std::getline(list, line)));
-            std::istringstream fields(line);
-            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
-            ASSERT_GT(field.size(), 8u) << line;
-            EXPECT_EQ(kinds[k].space, field[5]) << line;
-            EXPECT_EQ(kinds[k].bits, field[7]) << line;
+            ASSERT_GT(lines[k].size(), 8u);
+            EXPECT_EQ(kinds[k].space, lines[k][5]);
+            EXPECT_EQ(kinds[k].bits, lines[k][7]);
             char number[16];
             std::snprintf(number, sizeof(number), "-%03d.png", static_cast<int>(k));
             Pix* shown = pixRead((stem + number).c_str());
