@@ -137,8 +137,11 @@ protected:
     // it shows it in fewer than a hundred pixels.
     CBox ColourInPageImage(const std::string& window, const char* colour)
     {
-        const CFrame frame = Frame(window);
-        return ColourIn(window, colour, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100});
+        return ColourIn(window, colour, OverviewPane(Frame(window)));
+    }
+    static CBox OverviewPane(const CFrame& frame)
+    {
+        return CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100};
     }
     // The same in the zoom view below it, without its scroll bars.
     CBox ColourInZoomView(const std::string& window, const char* colour)
@@ -388,7 +391,7 @@ TEST_F(PelmarkBlockTools, TheArrowKeysInTheZoomViewScrollItUnlessOneTableIsActiv
     auto blocks = [&](const std::string& png) {
         std::ostringstream out;
         for (const char* fill : fills)
-            out << ColourIn(window, fill, CBox{frame.Width * 17 / 100, 60, frame.Width * 46 / 100, frame.Height * 25 / 100}, png) << " ";
+            out << ColourIn(window, fill, OverviewPane(frame), png) << " ";
         return out.str();
     };
     auto knob = [&](const std::string& png) { return ColourIn(window, "rgb(140,140,140)", scrollBar, png); };

@@ -318,13 +318,13 @@ TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
     EXPECT_GT(steps, 9);
 }
 
-// The keyboard focus ring's pixels inside a tab of the tab bar, from its middle (its cells are 50 by 70,
-// side by side: the box stops short of the next tab's ring).
-int RingPixelsAround(const Picture& shown, std::pair<int, int> middle)
+// The keyboard focus ring's pixels in a box of the picture (from its left top to its right bottom
+// pixel, both included).
+int RingPixelsInBox(const Picture& shown, int left, int top, int right, int bottom)
 {
     int ring = 0;
-    for (int y = middle.second - 34; y <= middle.second + 34; ++y)
-        for (int x = middle.first - 24; x <= middle.first + 24; ++x) {
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
             if (x < 0 || y < 0 || static_cast<size_t>(x) >= shown.width || static_cast<size_t>(y) >= shown.height)
                 continue;
             const uint32_t pixel = shown.at(x, y);
@@ -332,6 +332,13 @@ int RingPixelsAround(const Picture& shown, std::pair<int, int> middle)
             ring += std::abs(r - 53) < 12 && std::abs(g - 132) < 12 && std::abs(b - 228) < 12;
         }
     return ring;
+}
+
+// The ring's pixels inside a tab of the tab bar, from its middle (its cells are 50 by 70, side by
+// side: the box stops short of the next tab's ring).
+int RingPixelsAround(const Picture& shown, std::pair<int, int> middle)
+{
+    return RingPixelsInBox(shown, middle.first - 24, middle.second - 34, middle.first + 24, middle.second + 34);
 }
 
 // Tab goes from the list into the tab bar, its ring on the chosen tab; the arrows move the ring from
@@ -487,16 +494,7 @@ namespace {
 // The focus ring's pixels in the box of a field 200 by 30 whose middle is given.
 int RingPixelsInField(const Picture& shown, std::pair<int, int> middle)
 {
-    int ring = 0;
-    for (int y = middle.second - 15; y < middle.second + 15; ++y)
-        for (int x = middle.first - 100; x < middle.first + 100; ++x) {
-            if (x < 0 || y < 0 || static_cast<size_t>(x) >= shown.width || static_cast<size_t>(y) >= shown.height)
-                continue;
-            const uint32_t pixel = shown.at(x, y);
-            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-            ring += std::abs(r - 53) < 12 && std::abs(g - 132) < 12 && std::abs(b - 228) < 12;
-        }
-    return ring;
+    return RingPixelsInBox(shown, middle.first - 100, middle.second - 15, middle.first + 99, middle.second + 14);
 }
 
 // Waits until the window shows the ring on the field at `on` and on none of the others.
