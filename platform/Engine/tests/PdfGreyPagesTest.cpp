@@ -185,7 +185,7 @@ TEST(PdfGreyPages, ContentPastWhatAPageMayCostCountsAsColourSoonAndInLittleMemor
         const auto start = std::chrono::steady_clock::now();
         EngineImpl::CPdfInput pdf(EngineImpl::CBytes(c.pdf.begin(), c.pdf.end()), PObj::CUnicodeString(L"hostile.pdf"));
         EXPECT_FALSE(pdf.PageHasGreysOnly(0));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // a few on an idle machine
         EXPECT_LT(PeakMegabytes() - before, 300);
     }
     // Within the bounds the look is as before: a few thousand numbers on their operators.

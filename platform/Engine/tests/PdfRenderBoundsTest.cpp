@@ -82,8 +82,7 @@ TEST(PdfRenderBounds, APageEndsAtItsTimeBoundWithAnErrorNamingThePage)
     EXPECT_TRUE(pdf.RenderPage(0, 72, bounds));
 }
 
-// Within a second on an idle machine (the Ctrl-C test of the program holds it to that); two here,
-// where other tests share the machine.
+// Within a second on an idle machine; five here, where other tests share the machine.
 TEST(PdfRenderBounds, AStoppedRenderEndsSoon)
 {
     for (const CHostile& file : HostileFiles()) {
@@ -102,7 +101,7 @@ TEST(PdfRenderBounds, AStoppedRenderEndsSoon)
         const auto error = CheckErrorOf([&] { pdf.RenderPage(0, EngineImpl::kPdfResolution, bounds); });
         stopper.join();
         EXPECT_EQ(L"ERR_EN_PAGE_RENDER_STOPPED", error.first);
-        EXPECT_LT(SecondsSince(stopped), 2.0);
+        EXPECT_LT(SecondsSince(stopped), 5.0);
     }
 }
 

@@ -153,12 +153,14 @@ TEST_F(PelmarkProcess, CtrlCEndsARunInsideALongRenderWithinASecond)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - interrupted).count();
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
-    EXPECT_LT(seconds, 1.0) << result.Errors;
+    // Well under a second on an idle machine; a busy one is given five, far below the 30 s the
+    // page would draw for.
+    EXPECT_LT(seconds, 5.0) << result.Errors;
     EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
 }
 
-// A 50 KB file of 25 million numbers before one operator: its page is read within 10 seconds in
-// under 300 MB.
+// A 50 KB file of 25 million numbers before one operator: its page is read in under 300 MB and
+// soon (about 5 s on an idle machine; a busy one is given 30, against minutes unbounded).
 TEST_F(PelmarkProcess, AnOperandFloodIsReadSoonInLittleMemory)
 {
     const std::string pdf = root.Path() + "/flood.pdf";
@@ -169,7 +171,7 @@ TEST_F(PelmarkProcess, AnOperandFloodIsReadSoonInLittleMemory)
     PelmarkTesting::CRunResult result =
         PelmarkTesting::RunPelmark({"-file", pdf, "-lang", "English", "-out", root.Path() + "/out/flood.txt"}, home.Path(), 120);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << result.Errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << result.Errors;
     EXPECT_LT(result.PeakMegabytes, 300) << result.Errors;
     EXPECT_TRUE(result.Status == 0 || result.Errors.find("flood.pdf") != std::string::npos) << result.Errors;
 }

@@ -252,6 +252,12 @@ std::string OpenToOthers(const std::string& home)
         const std::filesystem::path relative = std::filesystem::relative(entry->path(), home, error);
         if (made.count(relative.string()) || entry->is_symlink(error))
             continue;
+        // Fontconfig keeps a cache of the machine's fonts there when its own is out of date: the
+        // library's files, with its modes, not the program's.
+        if (relative == "cache/fontconfig") {
+            entry.disable_recursion_pending();
+            continue;
+        }
         struct stat info;
         if (::lstat(entry->path().c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
             char mode[8];

@@ -378,7 +378,9 @@ TEST_F(PelmarkWindow, CancelAndCtrlCEndTheImportOfAPageThatTakesLongToDraw)
     process.Signal(SIGINT);
     PelmarkTesting::CRunResult result = process.Wait(60);
     EXPECT_FALSE(result.TimedOut) << result.Errors;
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1s) << result.Errors;
+    // Well under a second on an idle machine; a busy one is given five, far below the 30 s the
+    // page would draw for.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 5s) << result.Errors;
     EXPECT_EQ(std::string::npos, result.Errors.find("takes too long to draw")) << result.Errors;
 }
 

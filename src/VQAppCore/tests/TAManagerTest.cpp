@@ -290,19 +290,22 @@ TEST_F(TAManagerTest, BadFilesImportNothingAndAreLeftAsTheyWere)
 {
     CTAScenario scenario;
     recognizeScenario(scenario);
+    // How each file is refused: the older binary forms by an internal error, what is no XML by the
+    // parser, and XML naming no operation of this build by a data error naming the element.
+    enum TRefusal { Internal, Parse, Check };
     const struct {
         const char* what;
         std::string bytes;
-        bool internalError;
+        TRefusal refusal;
     } files[] = {
-        {"older binary form 0", std::string("\0\x01\x02", 3), true},
-        {"older binary form 1", std::string("\x01\x00\x00\x00", 4), true},
-        {"not XML", "this is no scenario file", false},
-        {"damaged XML", std::string("\xFF\xFE<\0r\0o\0o\0t\0>\0<\0n\0", 16), false},
+        {"older binary form 0", std::string("\0\x01\x02", 3), Internal},
+        {"older binary form 1", std::string("\x01\x00\x00\x00", 4), Internal},
+        {"not XML", "this is no scenario file", Parse},
+        {"damaged XML", std::string("\xFF\xFE<\0r\0o\0o\0t\0>\0<\0n\0", 16), Parse},
         {"unknown operation",
          "<root><namedScenarios><namedScenario name='x'><scenario><unknownOperation/></scenario>"
          "</namedScenario></namedScenarios></root>",
-         true},
+         Check},
     };
     for (const auto& file : files) {
         const std::string path = folder.Path("bad.fta");
@@ -310,7 +313,7 @@ TEST_F(TAManagerTest, BadFilesImportNothingAndAreLeftAsTheyWere)
         CTAManager target;
         target.Add(L"Kept", scenario);
         std::vector<CTAScenarioID> ids;
-        bool internalError = false, parseError = false;
+        bool internalError = false, parseError = false, checkError = false;
         try {
             target.ImportScenarios(TARestTesting::Wide(path), ids);
         } catch (PObj::CInternalError* e) {
@@ -320,10 +323,12 @@ TEST_F(TAManagerTest, BadFilesImportNothingAndAreLeftAsTheyWere)
             parseError = true;
             e->Delete();
         } catch (PObj::CException* e) {
+            checkError = true;
             e->Delete();
         }
-        EXPECT_EQ(file.internalError, internalError) << file.what;
-        EXPECT_EQ(!file.internalError, parseError) << file.what;
+        EXPECT_EQ(file.refusal == Internal, internalError) << file.what;
+        EXPECT_EQ(file.refusal == Parse, parseError) << file.what;
+        EXPECT_EQ(file.refusal == Check, checkError) << file.what;
         EXPECT_TRUE(ids.empty()) << file.what;
         EXPECT_EQ(1, target.Count()) << file.what;
         EXPECT_EQ(file.bytes, TARestTesting::ReadFile(path)) << file.what;

@@ -812,6 +812,11 @@ TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
     EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
     Input({"key", "ctrl+z"});
     EXPECT_EQ(Wide(engine->GetText()), before);
+    // The viewer takes the clipboard back, as a copy in it would, so that xclip, which serves the
+    // clipboard until another program owns it, ends with the test.
+    Input({"key", "ctrl+a"});
+    Input({"key", "ctrl+c"});
+    viewer->Run(0.3);
 }
 
 // Text dragged between the editor and another program's GtkTextView (EditorDragPeer) with the real
