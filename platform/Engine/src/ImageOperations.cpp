@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -752,106 +751,6 @@ CPixelsPtr GreyOfNeutralColour(Pix* source)
         if (colours)
             return CPixelsPtr();  // a colour: the page is read as it is
     }
-    return Finished(grey.release(), source);
-}
-
-namespace {
-
-// The components of the thin lines in the mask running along one direction (horizontal: across
-// the page) for at least the length; the middles (down or across the page) of those that reach
-// the share of the page's side, in order.
-Pix* ThinLines(Pix* colourful, bool horizontal, int bridge, int length, int thickness, double share,
-               std::vector<int>& long_)
-{
-    CPixHolder closed(Made(horizontal ? pixCloseBrick(nullptr, colourful, bridge, 1)
-                                      : pixCloseBrick(nullptr, colourful, 1, bridge)));
-    CPixHolder opened(Made(horizontal ? pixOpenBrick(nullptr, closed.get(), length, 1)
-                                      : pixOpenBrick(nullptr, closed.get(), 1, length)));
-    Pix* thin = Made(pixSelectBySize(opened.get(), horizontal ? 0 : thickness, horizontal ? thickness : 0, 8,
-                                     horizontal ? L_SELECT_HEIGHT : L_SELECT_WIDTH, L_SELECT_IF_LTE, nullptr));
-    Boxa* boxes = pixConnCompBB(thin, 8);
-    long_.clear();
-    const double side = horizontal ? pixGetWidth(colourful) : pixGetHeight(colourful);
-    for (int i = 0; boxes && i < boxaGetCount(boxes); i++) {
-        l_int32 x = 0, y = 0, w = 0, h = 0;
-        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-        if ((horizontal ? w : h) >= share * side)
-            long_.push_back(horizontal ? y + h / 2 : x + w / 2);
-    }
-    boxaDestroy(&boxes);
-    std::sort(long_.begin(), long_.end());
-    return thin;
-}
-
-// Whether the lines (their middles, in order) stand at one pitch, as a ruled paper's do: most
-// gaps within a sixth of their median (a line lost under a heading makes one gap twice as wide).
-bool EvenlySpaced(const std::vector<int>& middles)
-{
-    std::vector<int> gaps;
-    for (size_t i = 1; i < middles.size(); i++)
-        gaps.push_back(middles[i] - middles[i - 1]);
-    if (gaps.empty())
-        return false;
-    std::vector<int> sorted = gaps;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const int median = sorted[sorted.size() / 2];
-    if (median <= 0)
-        return false;
-    size_t even = 0;
-    for (int gap : gaps)
-        even += std::abs(gap - median) * 6 <= median;
-    return even * 5 >= gaps.size() * 4;
-}
-
-}  // namespace
-
-CPixelsPtr WithoutPaperRules(Pix* source)
-{
-    if (!source || pixGetDepth(source) != 32 || pixGetColormap(source))
-        return CPixelsPtr();
-    const int width = pixGetWidth(source), height = pixGetHeight(source);
-    const int dpi = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
-    if (width < dpi || height < dpi)
-        return CPixelsPtr();
-    // The colourful pixels, sought on the page halved (a rule a few pixels thick keeps its colour
-    // there): a colour well away from grey.
-    const int colourCut = 40;
-    CPixHolder half(Made(pixScaleAreaMap2(source)));
-    CPixHolder chroma(Made(pixConvertRGBToGrayMinMax(half.get(), L_CHOOSE_MAXDIFF)));
-    CPixHolder colourful(Made(pixThresholdToBinary(chroma.get(), colourCut)));
-    pixInvert(colourful.get(), colourful.get());
-    // Rules cover a few hundredths of a page; a photograph in warm light or a colour picture far
-    // more, a page of black print next to nothing.
-    l_int32 count = 0;
-    pixCountPixels(colourful.get(), &count, nullptr);
-    const double share = static_cast<double>(count) / (static_cast<double>(pixGetWidth(half.get())) * pixGetHeight(half.get()));
-    if (share < 0.005 || share > 0.2)
-        return CPixelsPtr();
-    // Along the lines, the letters crossing them (up to a tenth of an inch of ink) are bridged;
-    // a rule runs on for an inch at least and is at most a thirtieth of an inch thick.
-    const int halfDpi = dpi / 2;
-    const int bridge = std::max(3, halfDpi / 10), length = halfDpi, thickness = std::max(2, halfDpi / 30);
-    // Ruled paper: ten rules or more across nearly the whole page, at one pitch (a table's coloured
-    // rules are fewer, shorter or unevenly spaced, and stay).
-    std::vector<int> across, down;
-    CPixHolder rules(ThinLines(colourful.get(), true, bridge, length, thickness, 0.8, across));
-    const size_t minimumRules = 10;
-    if (across.size() < minimumRules || !EvenlySpaced(across))
-        return CPixelsPtr();
-    CPixHolder margins(ThinLines(colourful.get(), false, bridge, length, thickness, 0.8, down));
-    if (!down.empty())
-        pixOr(rules.get(), rules.get(), margins.get());
-    // Back at full size, a pixel wider each side for the rules' soft edges; inside them only what is
-    // coloured or light goes: the ink on the rules stays.
-    CPixHolder full(Made(pixExpandBinaryPower2(rules.get(), 2)));
-    CPixHolder reach(Made(pixDilateBrick(nullptr, full.get(), 3, 3)));
-    CPixHolder grey(Made(pixConvertRGBToLuminance(source)));
-    CPixHolder fullChroma(Made(pixConvertRGBToGrayMinMax(source, L_CHOOSE_MAXDIFF)));
-    CPixHolder dull(Made(pixThresholdToBinary(fullChroma.get(), colourCut / 2)));  // 1: near grey
-    CPixHolder dark(Made(pixThresholdToBinary(grey.get(), 150)));                   // 1: darker than light
-    CPixHolder ink(Made(pixAnd(nullptr, dull.get(), dark.get())));
-    pixSubtract(reach.get(), reach.get(), ink.get());
-    pixSetMasked(grey.get(), reach.get(), 255);
     return Finished(grey.release(), source);
 }
 

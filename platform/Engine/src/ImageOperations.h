@@ -138,12 +138,6 @@ PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source);
 // it holds all the page holds and is read, measured and turned at a fraction of the work. Null
 // for any other page.
 PELM_EXPORT CPixelsPtr GreyOfNeutralColour(Pix* source);
-// The 8-bit grey of a colour page printed on ruled paper with the rules taken out: long thin lines
-// of a colour (ten or more across four fifths of the page or more, at one pitch, and the lines
-// down as much of it with them: the margin), their pixels brought to white where they are coloured
-// or light, so that ink crossing them stays. Null when the page is not in colour or has no such
-// rules (a table's coloured rules stay).
-PELM_EXPORT CPixelsPtr WithoutPaperRules(Pix* source);
 // The 8-bit image as a colour one, each pixel its grey in red, green and blue.
 PELM_EXPORT CPixelsPtr ColourOfGrey(Pix* source);
 

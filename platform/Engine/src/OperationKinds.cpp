@@ -291,8 +291,6 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // unless the steps change it. Only the reader of page images looks at the pixels.
 struct CReadingCopy {
     CPixelsPtr Pixels;  // null: the page is read as it is
-    // The copy is not the page's greys (its light taken out, or its paper's rules): the page keeps
-    // its own image and is compared with as it came.
     bool EvenlyLit = false;
 };
 
@@ -306,11 +304,6 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
     copy.EvenlyLit = copy.Pixels != nullptr;
     if (!copy.Pixels)
         copy.Pixels = GreyOfNeutralColour(pix);
-    // A colour page on ruled paper is read without its rules, which cross the letters.
-    if (!copy.Pixels) {
-        copy.Pixels = WithoutPaperRules(pix);
-        copy.EvenlyLit = copy.Pixels != nullptr;
-    }
     if (copy.Pixels) {
         job.Snapshot.Pixels = copy.Pixels;
         job.Snapshot.GreyOfColour = !copy.EvenlyLit;

@@ -406,35 +406,6 @@ bool DrawCode128(Pix* pix, const std::string& data, int left, int top, int scale
     return true;
 }
 
-Pix* OnRuledPaper(Pix* drawn)
-{
-    if (!drawn || pixGetDepth(drawn) != 32)
-        return nullptr;
-    const int width = pixGetWidth(drawn), height = pixGetHeight(drawn);
-    const int dpi = pixGetXRes(drawn) > 0 ? pixGetXRes(drawn) : 300;
-    Pix* paper = pixCreate(width, height, 32);
-    if (!paper)
-        return nullptr;
-    pixCopyResolution(paper, drawn);
-    pixSetAllArbitrary(paper, 0xffffff00);
-    const int pitch = dpi * 7 * 10 / 254;
-    for (int y = dpi; y < height - dpi / 2; y += pitch)
-        pixRenderLineArb(paper, 0, y, width - 1, y, 3, 120, 165, 235);
-    pixRenderLineArb(paper, dpi, 0, dpi, height - 1, 3, 225, 70, 70);
-    // The ink lies on the paper: each channel the darker of the two.
-    for (int y = 0; y < height; y++) {
-        l_uint32* out = pixGetData(paper) + static_cast<size_t>(y) * pixGetWpl(paper);
-        const l_uint32* ink = pixGetData(drawn) + static_cast<size_t>(y) * pixGetWpl(drawn);
-        for (int x = 0; x < width; x++) {
-            l_int32 r = 0, g = 0, b = 0, ri = 0, gi = 0, bi = 0;
-            extractRGBValues(out[x], &r, &g, &b);
-            extractRGBValues(ink[x], &ri, &gi, &bi);
-            composeRGBPixel(std::min(r, ri), std::min(g, gi), std::min(b, bi), &out[x]);
-        }
-    }
-    return paper;
-}
-
 Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed)
 {
     if (!drawn || pixGetDepth(drawn) != 32)

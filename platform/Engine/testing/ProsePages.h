@@ -79,12 +79,6 @@ struct CPhotoLook {
 // size and resolution (the caller destroys it); null when it cannot be made.
 Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed);
 
-// A 32-bit page image printed on ruled notebook paper: light blue rules across the page every
-// 7 mm (a seventh of an inch's share of the resolution), 3 pixels thick, and a red margin line
-// down it an inch from the left edge, all under the ink. A new 32-bit image of the same size and
-// resolution (the caller destroys it); null when it cannot be made.
-Pix* OnRuledPaper(Pix* drawn);
-
 // Darkens the box of a 32-bit image in a fine halftone of two greys (a shaded box of a leaflet):
 // the ink stays on it.
 void ShadeInHalftone(Pix* pix, int left, int top, int right, int bottom);
