@@ -26,25 +26,27 @@ Pix* Ink(Pix* source)
     return grey ? pixThresholdToBinary(grey.get(), 128) : nullptr;
 }
 
-// The slant of the lines in the band of columns (degrees), false when too few lines to tell.
-bool SlantOf(Pix* ink, int left, int width, float& degrees)
+// The slant of the lines in the band of columns of an 8- or 32-bit image (degrees), false when
+// too few lines to tell. Only the band is made black and white.
+bool SlantOf(Pix* source, int left, int width, float& degrees)
 {
-    Box* band = boxCreate(left, 0, width, pixGetHeight(ink));
-    CPixHolder part(pixClipRectangle(ink, band, nullptr));
+    Box* band = boxCreate(left, 0, width, pixGetHeight(source));
+    CPixHolder part(pixClipRectangle(source, band, nullptr));
     boxDestroy(&band);
-    if (!part)
+    CPixHolder ink(part ? Ink(part.get()) : nullptr);
+    if (!ink)
         return false;
     l_float32 angle = 0, confidence = 0;
     // Found at half the size: the bend is a degree or more, no finer search is needed. A band of a
     // quarter of the page tells its slant with less confidence than a whole page.
-    const int failed = pixFindSkewSweepAndSearch(part.get(), &angle, &confidence, 2, 2, 7.0f, 0.5f, 0.05f);
+    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 2, 2, 7.0f, 0.5f, 0.05f);
     if (failed != 0 || confidence < 1.0f)
         return false;
     degrees = angle;
     return true;
 }
 
-// The slants of a fifth of the page's width at either side differ by this much on a bent page;
+// The slants of a quarter of the page's width at either side differ by this much on a bent page;
 // a flat page (skewed or not, photographed with a slight tilt) by a few tenths at most.
 constexpr float MinBend = 1.0f;
 
@@ -57,12 +59,12 @@ bool LinesBend(Pix* source)
     const int width = pixGetWidth(source), height = pixGetHeight(source);
     if (width < 400 || height < 400)
         return false;
-    CPixHolder ink(Ink(source));
-    if (!ink)
+    const int depth = pixGetDepth(source);
+    if (depth != 8 && depth != 32)
         return false;
     float near = 0, far = 0;
     const int band = width / 4;
-    return SlantOf(ink.get(), width / 20, band, near) && SlantOf(ink.get(), width - width / 20 - band, band, far) &&
+    return SlantOf(source, width / 20, band, near) && SlantOf(source, width - width / 20 - band, band, far) &&
            std::fabs(near - far) >= MinBend;
 }
 

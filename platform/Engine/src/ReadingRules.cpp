@@ -121,29 +121,31 @@ CPixelsPtr WithoutColouredRules(Pix* source)
     if (paperLuminance < 100)
         return CPixelsPtr();  // no paper to speak of
 
-    // Coloured pixels on every second row and column: neither paper nor ink, nor too dark to tell.
-    const int step = 2;
-    std::vector<int> rows(static_cast<size_t>((height + step - 1) / step)), columns(static_cast<size_t>((width + step - 1) / step));
+    // Coloured pixels (neither paper nor ink, nor too dark to tell) on every second row, at every
+    // eighth pixel along it: a page without rules across it pays no more. Then on every second
+    // column for rules down the page.
+    const int step = 2, sparse = 8;
     auto coloured = [&](int r, int g, int b) {
         return LuminanceOf(r, g, b) > 60 && Distance(ShareOf(r, g, b), paperShare) >= MinColourDistance;
     };
-    for (int y = 0; y < height; y += step)
-        for (int x = 0; x < width; x += step) {
-            int r, g, b;
-            at(x, y, r, g, b);
-            if (coloured(r, g, b)) {
-                rows[static_cast<size_t>(y / step)]++;
-                columns[static_cast<size_t>(x / step)]++;
+    auto count = [&](bool across) {
+        const int lines = across ? height : width, length = across ? width : height;
+        std::vector<int> counts(static_cast<size_t>((lines + step - 1) / step));
+        for (int line = 0; line < lines; line += step)
+            for (int along = 0; along < length; along += sparse) {
+                int r, g, b;
+                at(across ? along : line, across ? line : along, r, g, b);
+                counts[static_cast<size_t>(line / step)] += coloured(r, g, b);
             }
-        }
+        return counts;
+    };
     const int dpi = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
     const int thickest = std::max(4, dpi / 40);
     std::vector<CRule> rules;
-    FindRules(rows, (width + step - 1) / step, step, thickest, true, rules);
-    const size_t across = rules.size();
-    if (across < static_cast<size_t>(MinRules))
+    FindRules(count(true), (width + sparse - 1) / sparse, step, thickest, true, rules);
+    if (rules.size() < static_cast<size_t>(MinRules))
         return CPixelsPtr();
-    FindRules(columns, (height + step - 1) / step, step, thickest, false, rules);
+    FindRules(count(false), (height + sparse - 1) / sparse, step, thickest, false, rules);
 
     // Each rule's colour: the mean of its coloured pixels.
     for (CRule& rule : rules) {

@@ -143,6 +143,15 @@ TEST(PaperFinds, TheBendAndTheRulesAreFoundOnlyWhereTheyAre)
         for (Pix* flat : {pictured, photo, skewed, grey, drawn})
             pixDestroy(&flat);
     }
+    // A magazine's page: a heading over two columns, a picture under them or on the margin.
+    for (const PageGenerator::THeadedPicture place : {PageGenerator::HP_UnderText, PageGenerator::HP_OnBottomMargin}) {
+        PageGenerator::CPage layout = PageGenerator::HeadedColumnsPage(place);
+        Pix* magazine = PageGenerator::Render(layout);
+        ASSERT_NE(nullptr, magazine);
+        EXPECT_FALSE(EngineImpl::LinesBend(magazine)) << place;
+        EXPECT_FALSE(EngineImpl::WithoutColouredRules(magazine)) << place;
+        pixDestroy(&magazine);
+    }
 }
 
 class ReadingPaper : public ReadingTesting::CReadingFixture {};
