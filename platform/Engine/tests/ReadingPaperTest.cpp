@@ -190,10 +190,9 @@ TEST_F(ReadingPaper, BentAndRuledPagesReadAsWellAsFlatOnesAndNoWorseThanTesserac
         ASSERT_EQ(0, pixWrite(file.c_str(), made, cases[i].Jpeg ? IFF_JFIF_JPEG : IFF_PNG));
         pixDestroy(&made);
         files.push_back(file);
-        const std::string base = root + "/tesseract" + std::to_string(i);
-        ASSERT_EQ(0, EngineTesting::RunTool({"tesseract", file, base}));
-        theirs.push_back(100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]),
-                                                           PageGenerator::WordsOf(EngineTesting::FileBytes(base + ".txt"))));
+        theirs.push_back(ReadingTesting::TesseractAccuracy(file, root + "/tesseract" + std::to_string(i),
+                                                           PageGenerator::ProseWords(pages[i])));
+        ASSERT_GE(theirs.back(), 0.0);
     }
 
     // Read as they come, and with orientation detection and image enhancement on: a bent page is
@@ -201,10 +200,7 @@ TEST_F(ReadingPaper, BentAndRuledPagesReadAsWellAsFlatOnesAndNoWorseThanTesserac
     // as the tesseract program reads it.
     for (const uint32_t preprocess : {0u, static_cast<uint32_t>(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages)}) {
         SCOPED_TRACE(preprocess ? "enhanced" : "as they come");
-        batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
-                                                                    false);
-        if (preprocess)
-            batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(preprocess, true);
+        ReadingTesting::SetUprightAndEnhanced(batch, preprocess != 0);
         std::vector<size_t> read;
         CBatchPagesArray added;
         for (size_t i = 0; i < files.size(); i++)
