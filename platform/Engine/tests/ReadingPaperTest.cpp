@@ -214,11 +214,7 @@ TEST_F(ReadingPaper, BentAndRuledPagesReadAsWellAsFlatOnesAndNoWorseThanTesserac
             SCOPED_TRACE(cases[i].Name);
             IBatchPage* page = added[static_cast<int>(at)];
             CLocked locked(batch, page);
-            const std::string text = ReadingTesting::PageText(page);
-            const double ours =
-                100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]), PageGenerator::WordsOf(text));
-            EXPECT_GE(ours, 95.0) << "tesseract: " << theirs[i] << " %\n" << text;
-            EXPECT_GE(ours, theirs[i] - 0.5) << text;
+            ReadingTesting::ExpectReadsAsWellAsTesseract(page, PageGenerator::ProseWords(pages[i]), theirs[i]);
             // Ruled paper keeps its own image, rules and all: only the reading leaves them out. A
             // photographed page stays in colour, flattened.
             if (cases[i].Paper != P_Bent) {

@@ -177,11 +177,8 @@ TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTe
         for (size_t i = 0; i < pages.size(); i++) {
             SCOPED_TRACE(cases[i].Name);
             CLocked locked(batch, added[static_cast<int>(i)]);
-            const std::string text = ReadingTesting::PageText(added[static_cast<int>(i)]);
-            const double ours =
-                100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]), PageGenerator::WordsOf(text));
-            EXPECT_GE(ours, 95.0) << "tesseract: " << theirs[i] << " %\n" << text;
-            EXPECT_GE(ours, theirs[i] - 0.5) << text;
+            ReadingTesting::ExpectReadsAsWellAsTesseract(added[static_cast<int>(i)], PageGenerator::ProseWords(pages[i]),
+                                                         theirs[i]);
         }
         batch->GetPages()->DeletePages(added);
     }

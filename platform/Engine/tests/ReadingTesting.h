@@ -230,6 +230,17 @@ inline double TesseractAccuracy(const std::string& file, const std::string& base
     return 100 * PageGenerator::WordAccuracy(words, PageGenerator::WordsOf(EngineTesting::FileBytes(base + ".txt")));
 }
 
+// Checks that the page (locked) reads at least 95 % of the words in order and no fewer than the
+// tesseract program read (`theirs`, in percent; half a point of slack); answers the share.
+inline double ExpectReadsAsWellAsTesseract(IBatchPage* page, const std::vector<std::string>& words, double theirs)
+{
+    const std::string text = PageText(page);
+    const double ours = 100 * PageGenerator::WordAccuracy(words, PageGenerator::WordsOf(text));
+    EXPECT_GE(ours, 95.0) << "tesseract: " << theirs << " %\n" << text;
+    EXPECT_GE(ours, theirs - 0.5) << text;
+    return ours;
+}
+
 // Orientation detection and image enhancement of the batch's preprocessing, both on or both off.
 inline void SetUprightAndEnhanced(IBatch* batch, bool on)
 {
