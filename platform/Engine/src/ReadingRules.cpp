@@ -41,23 +41,27 @@ int LuminanceOf(int r, int g, int b)
 // A colour this far from the paper's is no shade of the paper (nor of grey ink on it): a
 // notebook's light blue is 0.08 off white, its red 0.25; a lamp's warm tint moves the paper, not
 // the difference.
-constexpr float MinColourDistance = 0.05f;
+constexpr float MinColourDistance = 0.035f;
 // A rule crosses this share of the page (the letters over it take a little of it).
 constexpr float MinRuleShare = 0.4f;
-// A notebook has several rules across the page; a heading's rule or a picture's edge is one.
-constexpr int MinRules = 3;
+// A notebook has many rules across the page; a heading's rule or a picture's edge is one.
+constexpr int MinRules = 5;
 
-// One rule found: its first and last row (or column) and its colour.
+// One rule found: where it starts at the page's edge (its first and last row at the left edge,
+// or its first and last column at the top), how it slants (pixels down per pixel across, or
+// across per pixel down), and its colour.
 struct CRule {
     int From = 0, To = 0;
+    double Slope = 0;
     bool Across = true;  // a rule across the page, or one down it
     CShare Share;
     int Luminance = 0;
 };
 
-// The runs of sampled lines (every `step` pixels) that are mostly coloured, thin enough to be
-// rules (at most `thickest` pixels).
-void FindRules(const std::vector<int>& coloured, int samples, int step, int thickest, bool across, std::vector<CRule>& rules)
+// The runs of bins (of `step` lines each, the first at `first`) that are mostly coloured, thin
+// enough to be rules (at most `thickest` pixels).
+void FindRules(const std::vector<int>& coloured, int samples, int step, int first, int thickest, double slope, bool across,
+               std::vector<CRule>& rules)
 {
     const int need = std::max(1, static_cast<int>(MinRuleShare * samples));
     for (size_t i = 0; i < coloured.size();) {
@@ -68,17 +72,46 @@ void FindRules(const std::vector<int>& coloured, int samples, int step, int thic
         size_t end = i;
         while (end + 1 < coloured.size() && coloured[end + 1] >= need)
             end++;
-        const int from = static_cast<int>(i) * step, to = static_cast<int>(end) * step + step - 1;
+        const int from = first + static_cast<int>(i) * step, to = first + static_cast<int>(end) * step + step - 1;
         if (to - from + 1 <= thickest) {
             CRule rule;
             rule.From = from;
             rule.To = to;
+            rule.Slope = slope;
             rule.Across = across;
             rules.push_back(rule);
         }
         i = end + 1;
     }
 }
+
+// Whether the rules across the page are a notebook's: several, a like distance apart (within a
+// fifth of their usual distance, a gap of one or two missing rules allowed), over half the page's
+// height at least. A heading's rule, a picture's edge or a few underlines are not.
+bool RuledEvenly(const std::vector<CRule>& rules, int height)
+{
+    if (rules.size() < static_cast<size_t>(MinRules))
+        return false;
+    std::vector<int> gaps;
+    for (size_t i = 1; i < rules.size(); i++)
+        gaps.push_back(rules[i].From - rules[i - 1].From);
+    std::vector<int> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const int usual = sorted[sorted.size() / 2];
+    if (usual <= 0)
+        return false;
+    for (int gap : gaps) {
+        const int apart = (gap + usual / 2) / usual;  // the distance in rules
+        if (apart < 1 || apart > 3 || std::abs(gap - apart * usual) * 5 > usual)
+            return false;
+    }
+    return (rules.back().From - rules.front().From) * 2 >= height;
+}
+
+// Paper scanned or photographed a little askew: its rules are sought at slants up to a degree
+// either way, a fifth of a degree apart.
+constexpr int Slants = 5;
+constexpr double SlantStep = 0.2 * M_PI / 180;
 
 }  // namespace
 
@@ -122,38 +155,72 @@ CPixelsPtr WithoutColouredRules(Pix* source)
         return CPixelsPtr();  // no paper to speak of
 
     // Coloured pixels (neither paper nor ink, nor too dark to tell) on every second row, at every
-    // eighth pixel along it: a page without rules across it pays no more. Then on every second
-    // column for rules down the page.
+    // eighth pixel along it: a page without enough of them for a few rules across it pays no more.
     const int step = 2, sparse = 8;
     auto coloured = [&](int r, int g, int b) {
         return LuminanceOf(r, g, b) > 60 && Distance(ShareOf(r, g, b), paperShare) >= MinColourDistance;
     };
-    auto count = [&](bool across) {
+    struct CPoint {
+        int X, Y;
+    };
+    auto sample = [&](bool across) {
+        std::vector<CPoint> found;
         const int lines = across ? height : width, length = across ? width : height;
-        std::vector<int> counts(static_cast<size_t>((lines + step - 1) / step));
         for (int line = 0; line < lines; line += step)
             for (int along = 0; along < length; along += sparse) {
+                const int x = across ? along : line, y = across ? line : along;
                 int r, g, b;
-                at(across ? along : line, across ? line : along, r, g, b);
-                counts[static_cast<size_t>(line / step)] += coloured(r, g, b);
+                at(x, y, r, g, b);
+                if (coloured(r, g, b))
+                    found.push_back({x, y});
             }
-        return counts;
+        return found;
     };
+    const std::vector<CPoint> acrossPoints = sample(true);
+    const int acrossSamples = (width + sparse - 1) / sparse, downSamples = (height + sparse - 1) / sparse;
+    if (acrossPoints.size() < static_cast<size_t>(MinRules * MinRuleShare * acrossSamples))
+        return CPixelsPtr();
     const int dpi = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
     const int thickest = std::max(4, dpi / 40);
+    // The rules of the points at the slant: each point counted in the bin where a line of that
+    // slant through it meets the page's edge.
+    auto rulesOf = [&](const std::vector<CPoint>& points, double slope, bool across, std::vector<CRule>& rules) {
+        const int lines = across ? height : width, length = across ? width : height;
+        const int margin = static_cast<int>(std::ceil(std::fabs(slope) * length)) + step;
+        std::vector<int> bins(static_cast<size_t>((lines + 2 * margin) / step + 1));
+        for (const CPoint& point : points) {
+            const int line = across ? point.Y : point.X, along = across ? point.X : point.Y;
+            const long start = std::lround(line - slope * along) + margin;
+            if (start >= 0 && start / step < static_cast<long>(bins.size()))
+                bins[static_cast<size_t>(start / step)]++;
+        }
+        FindRules(bins, across ? acrossSamples : downSamples, step, -margin, thickest, slope, across, rules);
+    };
     std::vector<CRule> rules;
-    FindRules(count(true), (width + sparse - 1) / sparse, step, thickest, true, rules);
-    if (rules.size() < static_cast<size_t>(MinRules))
+    double slope = 0;
+    for (int slant = 0; slant <= 2 * Slants; slant++) {
+        // Level first, then further and further either way: the level reading wins a tie.
+        const int turn = (slant + 1) / 2 * (slant % 2 ? 1 : -1);
+        const double tried = std::tan(turn * SlantStep);
+        std::vector<CRule> found;
+        rulesOf(acrossPoints, tried, true, found);
+        if (found.size() > rules.size()) {
+            rules.swap(found);
+            slope = tried;
+        }
+    }
+    if (!RuledEvenly(rules, height))
         return CPixelsPtr();
-    FindRules(count(false), (height + sparse - 1) / sparse, step, thickest, false, rules);
-
+    // A margin line down the page slants the other way (the page turned as a whole).
+    rulesOf(sample(false), -slope, false, rules);
     // Each rule's colour: the mean of its coloured pixels.
     for (CRule& rule : rules) {
         long sum[3] = {0, 0, 0}, count = 0;
         for (int line = rule.From; line <= rule.To; line++)
             for (int along = 0; along < (rule.Across ? width : height); along += step) {
-                const int x = rule.Across ? along : line, y = rule.Across ? line : along;
-                if (x >= width || y >= height)
+                const int shift = static_cast<int>(std::lround(rule.Slope * along));
+                const int x = rule.Across ? along : line + shift, y = rule.Across ? line + shift : along;
+                if (x < 0 || y < 0 || x >= width || y >= height)
                     continue;
                 int r, g, b;
                 at(x, y, r, g, b);
@@ -172,18 +239,22 @@ CPixelsPtr WithoutColouredRules(Pix* source)
     }
     // Text in the rules' colour keeps them: the ink (dark pixels off the rules) is sampled, and
     // a rule whose colour a good share of it has is left.
-    std::vector<char> onRule(static_cast<size_t>(height), 0);
-    for (const CRule& rule : rules)
-        if (rule.Across)
-            for (int y = std::max(0, rule.From - 3); y <= std::min(height - 1, rule.To + 3); y++)
-                onRule[static_cast<size_t>(y)] = 1;
     const int darkest = paperLuminance * 45 / 100;
     long dark = 0;
     std::vector<long> inRuleColour(rules.size(), 0);
+    // The bands of the rules across the page, by where they meet its left edge.
+    const int reach = static_cast<int>(std::ceil(std::fabs(slope) * width)) + 4;
+    std::vector<char> onRule(static_cast<size_t>(height + 2 * reach), 0);
+    for (const CRule& rule : rules)
+        if (rule.Across)
+            for (int y = rule.From - 3; y <= rule.To + 3; y++)
+                if (y + reach >= 0 && y + reach < static_cast<int>(onRule.size()))
+                    onRule[static_cast<size_t>(y + reach)] = 1;
     for (int y = 0; y < height; y += step) {
-        if (onRule[static_cast<size_t>(y)])
-            continue;
         for (int x = 0; x < width; x += step) {
+            const long start = y - std::lround(slope * x) + reach;
+            if (start >= 0 && start < static_cast<long>(onRule.size()) && onRule[static_cast<size_t>(start)])
+                continue;
             int r, g, b;
             at(x, y, r, g, b);
             if (LuminanceOf(r, g, b) >= darkest)
@@ -222,15 +293,11 @@ CPixelsPtr WithoutColouredRules(Pix* source)
         SET_DATA_BYTE(out + static_cast<std::ptrdiff_t>(y) * outWpl, x, ink);
     };
     for (const CRule& rule : taken) {
-        const int from = std::max(0, rule.From - fringe);
-        if (rule.Across) {
-            for (int y = from; y <= std::min(height - 1, rule.To + fringe); y++)
-                for (int x = 0; x < width; x++)
-                    mend(x, y, rule);
-        } else {
-            for (int y = 0; y < height; y++)
-                for (int x = from; x <= std::min(width - 1, rule.To + fringe); x++)
-                    mend(x, y, rule);
+        const int length = rule.Across ? width : height, lines = rule.Across ? height : width;
+        for (int along = 0; along < length; along++) {
+            const int shift = static_cast<int>(std::lround(rule.Slope * along));
+            for (int line = std::max(0, rule.From + shift - fringe); line <= std::min(lines - 1, rule.To + shift + fringe); line++)
+                mend(rule.Across ? along : line, rule.Across ? line : along, rule);
         }
     }
     return std::make_shared<CPixels>(grey);

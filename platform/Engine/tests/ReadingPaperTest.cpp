@@ -23,7 +23,7 @@ namespace {
 using PageGenerator::CProsePage;
 using ReadingTesting::CLocked;
 
-enum TPaper { P_Bent, P_BentPhoto, P_Ruled, P_RuledJpeg };
+enum TPaper { P_Bent, P_BentPhoto, P_Ruled, P_RuledJpeg, P_RuledAskew };
 
 // The drawn page as the paper makes it (the caller destroys it).
 Pix* OnPaper(Pix* drawn, TPaper paper, int lineHeight)
@@ -40,6 +40,12 @@ Pix* OnPaper(Pix* drawn, TPaper paper, int lineHeight)
     case P_Ruled:
     case P_RuledJpeg:
         return PageGenerator::OnRuledPaper(drawn, PageGenerator::CRuling());
+    case P_RuledAskew: {
+        Pix* ruled = PageGenerator::OnRuledPaper(drawn, PageGenerator::CRuling());
+        Pix* askew = ruled ? PageGenerator::Turned(ruled, 0, -0.7) : nullptr;
+        pixDestroy(&ruled);
+        return askew;
+    }
     }
     return nullptr;
 }
@@ -90,7 +96,14 @@ TEST(PaperFinds, TheBendAndTheRulesAreFoundOnlyWhereTheyAre)
         Box* rule = boxCreate(70, 40, 1100, 4);
         pixSetInRectArbitrary(pictured, rule, 0x2050D000);
         boxDestroy(&rule);
-        for (Pix* flat : {drawn, grey, skewed, photo, pictured}) {
+        // Nor is one with a few blue rules of its own across it, unevenly apart (underlined lines).
+        Pix* underlined = pixCopy(nullptr, drawn);
+        for (const int y : {300, 420, 610, 900, 1000, 1350}) {
+            Box* line = boxCreate(70, y, 1100, 3);
+            pixSetInRectArbitrary(underlined, line, 0x8CB4E600);
+            boxDestroy(&line);
+        }
+        for (Pix* flat : {drawn, grey, skewed, photo, pictured, underlined}) {
             ASSERT_NE(nullptr, flat);
             EXPECT_FALSE(EngineImpl::LinesBend(ReadCopy(flat)->Get()));
             EXPECT_FALSE(EngineImpl::WithoutColouredRules(flat));
@@ -102,6 +115,11 @@ TEST(PaperFinds, TheBendAndTheRulesAreFoundOnlyWhereTheyAre)
             EXPECT_FALSE(EngineImpl::WithoutColouredRules(bent)) << paper;
             pixDestroy(&bent);
         }
+        // Ruled paper scanned askew (its rules slanting): the rules are found all the same.
+        Pix* askew = OnPaper(drawn, P_RuledAskew, LineHeight);
+        ASSERT_NE(nullptr, askew);
+        EXPECT_TRUE(EngineImpl::WithoutColouredRules(askew));
+        pixDestroy(&askew);
         // Ruled paper: the rules go, the ink stays where it was.
         Pix* ruled = OnPaper(drawn, P_Ruled, LineHeight);
         ASSERT_NE(nullptr, ruled);
@@ -140,7 +158,7 @@ TEST(PaperFinds, TheBendAndTheRulesAreFoundOnlyWhereTheyAre)
             pixDestroy(&onRules);
             pixDestroy(&inked);
         }
-        for (Pix* flat : {pictured, photo, skewed, grey, drawn})
+        for (Pix* flat : {underlined, pictured, photo, skewed, grey, drawn})
             pixDestroy(&flat);
     }
     // A magazine's page: a heading over two columns, a picture under them or on the margin.
@@ -170,10 +188,11 @@ TEST_F(ReadingPaper, BentAndRuledPagesReadAsWellAsFlatOnesAndNoWorseThanTesserac
         {"a photographed book page bent into its spine", PageGenerator::PK_Plain, P_BentPhoto, true},
         {"ruled paper", PageGenerator::PK_Plain, P_Ruled, false},
         {"two columns on ruled paper as a JPEG", PageGenerator::PK_TwoColumns, P_RuledJpeg, true},
+        {"a notebook page scanned askew as a JPEG", PageGenerator::PK_Plain, P_RuledAskew, true},
     };
-    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain, PageGenerator::PK_TwoColumns}, 3);
+    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain, PageGenerator::PK_TwoColumns}, 4);
     std::vector<CProsePage> pages;
-    size_t plainAt = 0, columnsAt = 3;
+    size_t plainAt = 0, columnsAt = 4;
     for (const CCase& c : cases)
         pages.push_back(table[c.Kind == PageGenerator::PK_Plain ? plainAt++ : columnsAt++]);
 
