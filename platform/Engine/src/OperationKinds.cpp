@@ -282,18 +282,20 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
 // colour page all in greys levelled or turned is kept as the 8-bit image of those greys, each pixel
 // the colour it would have in colour (turning grey pixels turns each colour alike), in a third of
 // the memory and file and at a third of the work for whatever uses it next. A page with any
-// colour stays in colour. A grey copy is the page as it came, for the reads that compare with that
-// (so is the copy without its rules). Lines bent into a book's spine are straightened with the
-// enhancement, on the copy read and on the page's own image alike; true when they were.
+// colour stays in colour. A grey copy is the page as it came, for the reads that compare with that;
+// the copy without its rules is not: a doubtful read of it is checked against the page with its
+// rules, as a levelled page is against the page as it came. Lines bent into a book's spine are
+// straightened with the enhancement, on the copy read and on the page's own image alike; true
+// when they were.
 bool PrepareForLayout(CPageJob& job, CReaderPage& asCame)
 {
     if (!job.Snapshot.Pixels)
         return false;
     CPixelsPtr page = job.Snapshot.Pixels;
     const CReadingCopy copy = TakeReadingCopy(job);
-    if (copy.Pixels && !copy.EvenlyLit) {
+    if (copy.Pixels && !copy.Apart()) {
         asCame.Pixels = copy.Pixels;
-        asCame.GreyOfColour = !copy.Unruled;
+        asCame.GreyOfColour = true;
     }
     const uint32_t asked = job.ImageParams.PreprocessAttributes;
     if (!asked || !job.AnalysisAreas.empty())
@@ -390,8 +392,9 @@ protected:
         ReadBlocks(job, reader, job.Found);
         // A preparation step (levelling, flattening the light) may cost words: a doubtful read of
         // the prepared page is checked against a read of the page as it came, and the better one
-        // is kept; so is any read of a page whose bent lines were straightened. A page set upright
-        // by quarter turns is not read lying on its side again.
+        // is kept (also of a page read without its rules); so is any read of a page whose bent
+        // lines were straightened. A page set upright by quarter turns is not read lying on its
+        // side again.
         const CReadScore prepared = ScoreOf(job.Texts);
         if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None ||
             (!IsDoubtfulRead(prepared) && !flattened))
