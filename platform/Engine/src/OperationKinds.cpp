@@ -11,6 +11,7 @@
 #include "ProcessorModel.h"
 #include "TableModel.h"
 #include "TextModel.h"
+#include "ReadingPaper.h"
 #include "ReadingTesseract.h"
 
 namespace EngineImpl {
@@ -289,9 +290,14 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // of grey from its 8-bit copy, which holds the same and costs a third of the work to threshold,
 // measure and turn. The job's snapshot holds the copy from then on, the page keeps its own image
 // unless the steps change it. Only the reader of page images looks at the pixels.
+// A page on ruled notebook paper is read from its grey copy without the coloured rules (then lit
+// evenly too when it was photographed).
 struct CReadingCopy {
     CPixelsPtr Pixels;  // null: the page is read as it is
     bool EvenlyLit = false;
+    bool Unruled = false;
+    // The copy is no image the page could keep: the page's own image takes the steps apart.
+    bool Apart() const { return EvenlyLit || Unruled; }
 };
 
 CReadingCopy TakeReadingCopy(CPageJob& job)
@@ -300,13 +306,17 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
     if (!job.Snapshot.Pixels || !PageImageReaderInUse())
         return copy;
     Pix* pix = job.Snapshot.Pixels->Get();
+    const CPixelsPtr unruled = WithoutColouredRules(pix);
+    copy.Unruled = unruled != nullptr;
+    if (unruled)
+        pix = unruled->Get();
     copy.Pixels = EvenlyLit(pix);
     copy.EvenlyLit = copy.Pixels != nullptr;
     if (!copy.Pixels)
-        copy.Pixels = GreyOfNeutralColour(pix);
+        copy.Pixels = unruled ? unruled : GreyOfNeutralColour(pix);
     if (copy.Pixels) {
         job.Snapshot.Pixels = copy.Pixels;
-        job.Snapshot.GreyOfColour = !copy.EvenlyLit;
+        job.Snapshot.GreyOfColour = !copy.Apart();
     }
     return copy;
 }
@@ -316,35 +326,50 @@ CReadingCopy TakeReadingCopy(CPageJob& job)
 // colour page all in greys levelled or turned is kept as the 8-bit image of those greys, each pixel
 // the colour it would have in colour (turning grey pixels turns each colour alike), in a third of
 // the memory and file and at a third of the work for whatever uses it next. A page with any
-// colour stays in colour. A grey copy is the page as it came, for the reads that compare with that.
-void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
+// colour stays in colour. A grey copy is the page as it came, for the reads that compare with that;
+// the copy without its rules is not: a doubtful read of it is checked against the page with its
+// rules, as a levelled page is against the page as it came. Lines bent into a book's spine are
+// straightened with the enhancement, on the copy read and on the page's own image alike; true
+// when they were.
+bool PrepareForLayout(CPageJob& job, CReaderPage& asCame)
 {
     if (!job.Snapshot.Pixels)
-        return;
+        return false;
     CPixelsPtr page = job.Snapshot.Pixels;
     const CReadingCopy copy = TakeReadingCopy(job);
-    if (copy.Pixels && !copy.EvenlyLit) {
+    if (copy.Pixels && !copy.Apart()) {
         asCame.Pixels = copy.Pixels;
         asCame.GreyOfColour = true;
     }
     const uint32_t asked = job.ImageParams.PreprocessAttributes;
     if (!asked || !job.AnalysisAreas.empty())
-        return;
+        return false;
     TOrientationCorrection turn = OC_None;
     CPreparationSteps steps;
     CPixelsPtr read = PreparedForReading(job.Snapshot.Pixels->Get(), asked, turn, &steps);
     // Upright now: the layout has no orientation to seek.
     job.Snapshot.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
-    if (!read)
-        return;
     CPixelsPtr prepared = read;
-    if (copy.EvenlyLit)
+    if (read && copy.Apart())
         prepared = Prepared(page->Get(), steps);
-    if (!prepared) {
+    if (read && !prepared) {
         // The page cannot be taken through the steps: it is read as it came.
         job.Snapshot.Pixels = copy.Pixels;
-        return;
+        return false;
     }
+    bool flattened = false;
+    if (asked & Engine::IPA_EnhanceImages) {
+        const CPixelsPtr& readNow = read ? read : job.Snapshot.Pixels;
+        const CPixelsPtr& ownNow = read ? prepared : copy.Apart() ? page : job.Snapshot.Pixels;
+        CPixelsPtr flatRead, flatOwn;
+        if (LinesBend(readNow->Get()) && Flattened(readNow->Get(), ownNow->Get(), flatRead, flatOwn)) {
+            read = flatRead;
+            prepared = flatOwn;
+            flattened = true;
+        }
+    }
+    if (!read)
+        return false;
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
     // The page's file is written quickly: a tenth of a page's reading saved.
@@ -352,6 +377,7 @@ void PrepareForLayout(CPageJob& job, CReaderPage& asCame)
     job.Snapshot.Pixels = read;
     job.Snapshot.Width = pixGetWidth(read->Get());
     job.Snapshot.Height = pixGetHeight(read->Get());
+    return flattened;
 }
 
 class CRecognitionOperation : public COperation {
@@ -412,14 +438,17 @@ protected:
         }
         CReaderPage asCame = job.Snapshot;
         const CPageImageParams paramsAsCame = job.ImageParams;
-        PrepareForLayout(job, asCame);
+        const bool flattened = PrepareForLayout(job, asCame);
         FindInAreas(job, reader);
         ReadBlocks(job, reader, job.Found);
         // A preparation step (levelling, flattening the light) may cost words: a doubtful read of
         // the prepared page is checked against a read of the page as it came, and the better one
-        // is kept. A page set upright by quarter turns is not read lying on its side again.
+        // is kept (also of a page read without its rules); so is any read of a page whose bent
+        // lines were straightened. A page set upright by quarter turns is not read lying on its
+        // side again.
         const CReadScore prepared = ScoreOf(job.Texts);
-        if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None || !IsDoubtfulRead(prepared))
+        if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None ||
+            (!IsDoubtfulRead(prepared) && !flattened))
             return;
         // Its orientation was told: the page as it came is read as it stands.
         asCame.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);

@@ -161,19 +161,15 @@ TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTe
         ASSERT_EQ(0, pixWrite(file.c_str(), photo, IFF_JFIF_JPEG));
         pixDestroy(&photo);
         files.push_back(file);
-        const std::string base = root + "/tesseract" + std::to_string(i);
-        ASSERT_EQ(0, EngineTesting::RunTool({"tesseract", file, base}));
-        theirs.push_back(100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]),
-                                                           PageGenerator::WordsOf(EngineTesting::FileBytes(base + ".txt"))));
+        theirs.push_back(ReadingTesting::TesseractAccuracy(file, root + "/tesseract" + std::to_string(i),
+                                                           PageGenerator::ProseWords(pages[i])));
+        ASSERT_GE(theirs.back(), 0.0);
     }
 
     // Read as they come, and with orientation detection and image enhancement on.
     for (const uint32_t preprocess : {0u, static_cast<uint32_t>(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages)}) {
         SCOPED_TRACE(preprocess ? "enhanced" : "as they come");
-        batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
-                                                                    false);
-        if (preprocess)
-            batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(preprocess, true);
+        ReadingTesting::SetUprightAndEnhanced(batch, preprocess != 0);
         CBatchPagesArray added;
         for (const std::string& file : files)
             added.Add(AddFile(file));
@@ -181,11 +177,8 @@ TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTe
         for (size_t i = 0; i < pages.size(); i++) {
             SCOPED_TRACE(cases[i].Name);
             CLocked locked(batch, added[static_cast<int>(i)]);
-            const std::string text = ReadingTesting::PageText(added[static_cast<int>(i)]);
-            const double ours =
-                100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]), PageGenerator::WordsOf(text));
-            EXPECT_GE(ours, 95.0) << "tesseract: " << theirs[i] << " %\n" << text;
-            EXPECT_GE(ours, theirs[i] - 0.5) << text;
+            ReadingTesting::ExpectReadsAsWellAsTesseract(added[static_cast<int>(i)], PageGenerator::ProseWords(pages[i]),
+                                                         theirs[i]);
         }
         batch->GetPages()->DeletePages(added);
     }

@@ -13,6 +13,7 @@
 #include <leptonica/allheaders.h>
 
 #include "EngineTesting.h"
+#include "ExportFixture.h"
 #include "PObj/TempFile.h"
 #include "PageGenerator.h"
 #include "Toolset/Tools/TempFolder.h"
@@ -218,6 +219,33 @@ inline std::string PageText(IBatchPage* page)
         if (block->GetType() == Engine::BT_Text)
             text += TextOfBlock(page, block) + "\n";
     return text;
+}
+
+// What the tesseract program reads from the image file (its text written to base + ".txt"): the
+// share of the words found in order, in percent; -1 when the program fails.
+inline double TesseractAccuracy(const std::string& file, const std::string& base, const std::vector<std::string>& words)
+{
+    if (EngineTesting::RunTool({"tesseract", file, base}) != 0)
+        return -1;
+    return 100 * PageGenerator::WordAccuracy(words, PageGenerator::WordsOf(EngineTesting::FileBytes(base + ".txt")));
+}
+
+// Checks that the page (locked) reads at least 95 % of the words in order and no fewer than the
+// tesseract program read (`theirs`, in percent; half a point of slack); answers the share.
+inline double ExpectReadsAsWellAsTesseract(IBatchPage* page, const std::vector<std::string>& words, double theirs)
+{
+    const std::string text = PageText(page);
+    const double ours = 100 * PageGenerator::WordAccuracy(words, PageGenerator::WordsOf(text));
+    EXPECT_GE(ours, 95.0) << "tesseract: " << theirs << " %\n" << text;
+    EXPECT_GE(ours, theirs - 0.5) << text;
+    return ours;
+}
+
+// Orientation detection and image enhancement of the batch's preprocessing, both on or both off.
+inline void SetUprightAndEnhanced(IBatch* batch, bool on)
+{
+    batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
+                                                                on);
 }
 
 }  // namespace ReadingTesting
