@@ -812,6 +812,9 @@ TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
     EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
     Input({"key", "ctrl+z"});
     EXPECT_EQ(Wide(engine->GetText()), before);
+    // The viewer takes the clipboard back: xclip, which served it from the background, ends.
+    Input({"key", "ctrl+a", "ctrl+c"});
+    viewer->Run(0.3);
 }
 
 // Text dragged between the editor and another program's GtkTextView (EditorDragPeer) with the real
