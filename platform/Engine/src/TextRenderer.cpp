@@ -2526,24 +2526,14 @@ void CRenderer::buildPageStructure(CTree& made, CRenderedPageStructure* node)
         section->rect = areaOf(items[i].Rect);
         section->mainText = keep(made, new CRenderedMainText);
         section->mainText->rect = section->rect;
-        // The flowing text lays everything at the whole width, one under the other: a section's
-        // columns flow as one, the blocks of each in turn (side by side they would each be clipped
-        // to the width between their neighbours, which the flow does not leave them).
-        PObj::CPtr<CRenderedStream> flow;
         for (int c = 0; c < items[i].Columns && i + 1 + static_cast<size_t>(c) < items.size(); c++) {
             const CPageStructureItem& column = items[i + 1 + static_cast<size_t>(c)];
             if (column.Kind != IPageStructure::PSI_Column)
                 break;
-            if (flow) {
-                columns.push_back({column.Rect, flow});
-                continue;
-            }
             PObj::CPtr<CRenderedStream> stream = keep(made, new CRenderedStream);
             stream->rect = areaOf(column.Rect);
             section->mainText->children.push_back(stream.Ptr());
             columns.push_back({column.Rect, stream});
-            if (!exact())
-                flow = stream;
         }
         section->children.push_back(section->mainText.Ptr());
         pageText->sections.push_back(section);
