@@ -106,15 +106,15 @@ public:
             POBJ_INTERNAL_ERROR();
             return;
         }
-        std::vector<CPageStructureItem> headers, footers, pictures, incuts, columns;
-        CPageStructureItem section;
-        section.Kind = PSI_Section;
-        bool empty = true;
+        std::vector<CPageStructureItem> headers, footers, pictures, incuts;
+        // The text of each top block: its area and whether it is a column (a container).
+        struct CPart {
+            PObj::CRect Rect;
+            bool Column = false;
+        };
+        std::vector<CPart> parts;
         IBlock* root = layout->GetBlock();
         IBlocks* top = PObj::CheckCast<IContainerBlock>(root)->GetBlocks();
-        CPageStructureItem loose;
-        loose.Kind = PSI_Column;
-        bool looseEmpty = true;
         for (int i = 0; i < top->Count(); i++) {
             IBlock* block = top->Item(i);
             CBlocksArray inner;
@@ -147,30 +147,63 @@ public:
                 area = Union(area, entry.Rect, areaEmpty);
                 areaEmpty = false;
             }
-            if (areaEmpty)
-                continue;
-            section.Rect = Union(section.Rect, area, empty);
-            empty = false;
-            if (block->GetType() == Engine::BT_Container) {
-                CPageStructureItem column;
-                column.Kind = PSI_Column;
-                column.Rect = area;
-                columns.push_back(column);
-            } else {
-                loose.Rect = Union(loose.Rect, area, looseEmpty);
-                looseEmpty = false;
-            }
+            if (!areaEmpty)
+                parts.push_back(CPart{area, block->GetType() == Engine::BT_Container});
         }
-        if (!looseEmpty)
-            columns.insert(columns.begin(), loose);
-        std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.Rect.left < b.Rect.left; });
+        // The parts fall into bands down the page, each the parts whose rows overlap: a band is a
+        // section, its columns side by side (a heading across the columns above them, a paragraph
+        // across the page under them, are sections of their own). The blocks of a band that are
+        // no column make one column together.
+        std::sort(parts.begin(), parts.end(), [](const CPart& a, const CPart& b) { return a.Rect.top < b.Rect.top; });
+        // Bands without a column that follow one another are one band.
+        const auto columnIn = [&](size_t from, size_t to) {
+            return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.begin() + static_cast<std::ptrdiff_t>(to),
+                               [](const CPart& part) { return part.Column; });
+        };
+        const auto bandEnd = [&](size_t first) {
+            size_t end = first + 1;
+            int bottom = parts[first].Rect.bottom;
+            while (end < parts.size() && parts[end].Rect.top < bottom) {
+                bottom = std::max(bottom, parts[end].Rect.bottom);
+                end++;
+            }
+            return end;
+        };
         std::vector<CPageStructureItem> next;
         next.insert(next.end(), headers.begin(), headers.end());
         next.insert(next.end(), pictures.begin(), pictures.end());
-        if (!empty) {
+        for (size_t first = 0; first < parts.size();) {
+            size_t end = bandEnd(first);
+            if (!columnIn(first, end))
+                while (end < parts.size() && !columnIn(end, bandEnd(end)))
+                    end = bandEnd(end);
+            CPageStructureItem section;
+            section.Kind = PSI_Section;
+            bool empty = true;
+            std::vector<CPageStructureItem> columns;
+            CPageStructureItem loose;
+            loose.Kind = PSI_Column;
+            bool looseEmpty = true;
+            for (size_t i = first; i < end; i++) {
+                section.Rect = Union(section.Rect, parts[i].Rect, empty);
+                empty = false;
+                if (parts[i].Column) {
+                    CPageStructureItem column;
+                    column.Kind = PSI_Column;
+                    column.Rect = parts[i].Rect;
+                    columns.push_back(column);
+                } else {
+                    loose.Rect = Union(loose.Rect, parts[i].Rect, looseEmpty);
+                    looseEmpty = false;
+                }
+            }
+            if (!looseEmpty)
+                columns.insert(columns.begin(), loose);
+            std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.Rect.left < b.Rect.left; });
             section.Columns = static_cast<int>(columns.size());
             next.push_back(section);
             next.insert(next.end(), columns.begin(), columns.end());
+            first = end;
         }
         next.insert(next.end(), incuts.begin(), incuts.end());
         next.insert(next.end(), footers.begin(), footers.end());

@@ -1,6 +1,7 @@
 #include "PelmarkWindowTesting.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -249,8 +250,10 @@ std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& wind
             lastRead += word.Text + " ";
         lastRead += "\n";
     }
-    // An item's trailing ellipsis ("Save Document…") reads as "…", "...", "." or nothing at all.
+    // An item's trailing ellipsis ("Save Document…") reads as "…", "...", "." or nothing at all, and
+    // a small letter now and then as its capital ("Save AS").
     const auto bare = [](std::string word) {
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         const std::string ellipsis = "…";
         for (bool trimmed = true; trimmed && word.size() > 1;) {
             trimmed = word.back() == '.';

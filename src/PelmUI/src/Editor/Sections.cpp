@@ -318,21 +318,23 @@ void CEditorMainText::Create()
 
 PObj::CRect CEditorMainText::GetColumnRect(int index) const
 {
-    // A column's edges are its rendered rectangle's left and right.
+    // A column's edges are its rendered rectangle's left and right. Only a neighbour that stands
+    // beside the column narrows it: the flowing text lays a section's columns one under the other
+    // at the whole width, where the edges of the neighbours would leave the column no width at all.
     TextRendering::IRenderedMainText* main = MainText();
     const int count = main->GetColumnsCount();
     auto left = [&](int i) { return static_cast<int>(main->GetColumn(i)->GetRect().left); };
     auto right = [&](int i) { return static_cast<int>(main->GetColumn(i)->GetRect().right); };
     PObj::CRect r = main->GetRect();
     if (!main->IsRightToLeft()) {
-        if (index > 0)
+        if (index > 0 && right(index - 1) <= left(index))
             r.left = right(index - 1);
-        if (index + 1 < count)
+        if (index + 1 < count && left(index + 1) >= right(index))
             r.right = left(index + 1);
     } else {
-        if (index > 0)
+        if (index > 0 && left(index - 1) >= right(index))
             r.right = left(index - 1);
-        if (index + 1 < count)
+        if (index + 1 < count && right(index + 1) <= left(index))
             r.left = right(index + 1);
     }
     return r;

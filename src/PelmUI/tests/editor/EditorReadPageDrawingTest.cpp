@@ -3,6 +3,7 @@
 // hidden running titles on screen and in print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "EditorTesting.h"
 #include "EditorTreeWalk.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "ProsePages.h"
 #include "TitledPageReading.h"
 
 namespace {
@@ -244,5 +246,40 @@ TEST(EditorReadPageDrawing, HiddenRunningTitlesAreWashedOnScreenAndNotPrinted)
     const auto printed = drawn(true);
     EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), wash));
     EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), IsDark)) << "no title, no word";
+    system->Delete();
+}
+
+// A page as a magazine sets it (a heading across two columns, a paragraph across the page under
+// them), read and its document structure found, in the flowing layout of the formatted formats: the
+// editor draws its text in reading order, the heading, then each column in turn, then the paragraph
+// under them (the columns were once laid one under the other at the whole width, and each clipped
+// to the width between its neighbours: nothing at all).
+TEST(EditorReadPageDrawing, AHeadedTwoColumnPageFlowsInReadingOrder)
+{
+    std::unique_ptr<EditorPageTesting::CSheetRead> read = EditorPageTesting::ReadSheet(PageGenerator::HeadedColumnsPage());
+    ASSERT_NE(nullptr, read);
+    CBatchPagesArray pages;
+    pages.Add(PObj::CPtr<IBatchPage>(read->Page()));
+    read->Batch()->GetProcessor()->SynthesizeDocument(pages, nullptr);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), EVM_PageStructure);
+    CRenderSystemX* system = shown.System.get();
+    shown.Settings->ApplyFlags(0x832C);  // the formatted formats' flow
+    system->ScaleSystem()->SetScale(HalfScale);
+    CCanvas canvas(620, 880);
+    system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    EXPECT_GT(Count(canvas, PObj::CRect(0, 0, 620, 880), IsDark), 20000) << "the text is not drawn";
+    // The paragraphs by the passages they start: heading, left column, right column, the one under.
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    std::vector<size_t> at;
+    for (const wchar_t* start : {L"Notes from a Journey", L"You will rejoice", L"He was, I take it", L"Alice was beginning", L"Most of the adventures"}) {
+        size_t found = paragraphs.size();
+        for (size_t p = 0; p < paragraphs.size() && found == paragraphs.size(); p++)
+            if (EditorTesting::Wide(paragraphs[p]->Paragraph()->GetText()).rfind(start, 0) == 0)
+                found = p;
+        ASSERT_LT(found, paragraphs.size()) << std::wstring(start).size();
+        at.push_back(found);
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << at[0] << " " << at[1] << " " << at[2] << " " << at[3] << " " << at[4];
     system->Delete();
 }

@@ -812,10 +812,8 @@ TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
     EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
     Input({"key", "ctrl+z"});
     EXPECT_EQ(Wide(engine->GetText()), before);
-    // The viewer takes the clipboard back, as a copy in it would, so that xclip, which serves the
-    // clipboard until another program owns it, ends with the test.
-    Input({"key", "ctrl+a"});
-    Input({"key", "ctrl+c"});
+    // The viewer takes the clipboard back: xclip, which served it from the background, ends.
+    Input({"key", "ctrl+a", "ctrl+c"});
     viewer->Run(0.3);
 }
 

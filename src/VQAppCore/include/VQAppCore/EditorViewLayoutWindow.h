@@ -56,4 +56,6 @@ private:
     bool caretToTop = true;
     NSView* area = nullptr;
     NSObject* areaObserver = nullptr;
+    // A scroll view's clip view, which narrows when a scroller comes.
+    NSObject* contentObserver = nullptr;
 };

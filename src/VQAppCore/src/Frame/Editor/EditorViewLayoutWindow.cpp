@@ -61,15 +61,21 @@ void CEditorViewLayoutWindow::fitToArea()
 
 void CEditorViewLayoutWindow::FollowArea(NSView* view)
 {
-    if (areaObserver) {
-        NSNotificationCenter::defaultCenter()->removeObserver(areaObserver);
-        areaObserver = nullptr;
-    }
+    for (NSObject** observer : {&areaObserver, &contentObserver})
+        if (*observer) {
+            NSNotificationCenter::defaultCenter()->removeObserver(*observer);
+            *observer = nullptr;
+        }
     area = view;
     if (!area)
         return;
     areaObserver = NSNotificationCenter::defaultCenter()->addObserverForName(NSViewFrameDidChangeNotification, area,
                                                                              [this](NSNotification*) { fitToArea(); });
+    // The editor fits the clip view, which a scroller that comes or goes narrows or widens while the
+    // scroll view keeps its frame.
+    if (NSScrollView* scroll = dynamic_cast<NSScrollView*>(area))
+        contentObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+            NSViewFrameDidChangeNotification, scroll->contentView(), [this](NSNotification*) { fitToArea(); });
     fitToArea();
 }
 
