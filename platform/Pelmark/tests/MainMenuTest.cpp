@@ -390,13 +390,18 @@ TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
     ASSERT_NE(nullptr, window);
     EXPECT_TRUE(window->isVisible());
     std::vector<NSPopUpButton*> popUps;
+    std::vector<std::string> labels;
     int panes = 0;
     for (const NSRef<NSView>& child : window->contentView()->subviews())
         if (auto* popUp = dynamic_cast<NSPopUpButton*>(child.get()))
             popUps.push_back(popUp);
+        else if (auto* label = dynamic_cast<NSTextField*>(child.get()))
+            labels.push_back(label->stringValue()->utf8());
         else
             panes++;
     ASSERT_EQ(2u, popUps.size());
+    // Each drop-down says what it sets.
+    EXPECT_EQ(labels, (std::vector<std::string>{"Save format:", "Pages:"}));
     EXPECT_EQ(1, panes);  // the recognition languages
     NSPopUpButton* format = popUps[0];
     const NSInteger docx = format->indexOfItemWithTag(40619);
