@@ -58,6 +58,12 @@ protected:
         Within(20, [&] { return (ringed = RingedPane(window)) == pane; });
         return ringed;
     }
+    // The program started on a page of one line of text, read; its window, empty after a failure.
+    std::string StartOnALine(CPelmarkProcess& process)
+    {
+        const std::string image = WriteTextPage("Morning light falls on the river", 20);
+        return image.empty() ? std::string() : StartAndOpen(process, image);
+    }
     CTempFolder home;
 };
 
@@ -66,10 +72,8 @@ protected:
 // way. The pane with the keyboard shows the ring, and only that one.
 TEST_F(PelmarkKeyFocus, TabAndShiftTabVisitThePanesInOrder)
 {
-    const std::string image = WriteTextPage("Morning light falls on the river", 20);
-    ASSERT_FALSE(image.empty());
     CPelmarkProcess process({}, home.Path());
-    const std::string window = StartAndOpen(process, image);
+    const std::string window = StartOnALine(process);
     ASSERT_FALSE(window.empty());
     // A click on the page in the list gives the list the keyboard.
     const CFrame frame = Frame(window);
@@ -98,10 +102,8 @@ TEST_F(PelmarkKeyFocus, TabAndShiftTabVisitThePanesInOrder)
 // Ctrl+Shift+Right selects the word without the space after it.
 TEST_F(PelmarkKeyFocus, TheEditorLetsTheFocusGoAndCtrlRightEndsTheWord)
 {
-    const std::string image = WriteTextPage("Morning light falls on the river", 20);
-    ASSERT_FALSE(image.empty());
     CPelmarkProcess process({}, home.Path());
-    const std::string window = StartAndOpen(process, image);
+    const std::string window = StartOnALine(process);
     ASSERT_FALSE(window.empty());
     const CFrame frame = Frame(window);
     Click({frame.X + frame.Width * 8 / 10, frame.Y + frame.Height / 2});
