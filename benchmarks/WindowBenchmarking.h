@@ -352,7 +352,6 @@ public:
     // capitals and the marks that need it on a US keyboard.
     void Type(const std::string& text)
     {
-        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
         for (const char c : text) {
             KeySym symbol = NoSymbol;
             bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
@@ -364,14 +363,7 @@ public:
             case '_': symbol = XK_minus; shifted = true; break;
             default: symbol = XStringToKeysym(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))).c_str());
             }
-            const KeyCode code = XKeysymToKeycode(display, symbol);
-            if (shifted)
-                XTestFakeKeyEvent(display, shift, True, 0);
-            XTestFakeKeyEvent(display, code, True, 0);
-            XTestFakeKeyEvent(display, code, False, 0);
-            if (shifted)
-                XTestFakeKeyEvent(display, shift, False, 0);
-            XFlush(display);
+            Key(symbol, shifted);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }

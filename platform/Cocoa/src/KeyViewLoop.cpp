@@ -34,6 +34,7 @@ NSView* Lookup(const std::unordered_map<const NSView*, NSView*>& map, const NSVi
 }
 
 constexpr unsigned short TabKeyCode = 48;
+constexpr unsigned short F6KeyCode = 97;
 // The ring's width (points), along the inside of what shows of the view (which draws that part
 // again when the ring comes or goes).
 constexpr CGFloat RingWidth = 3;
@@ -221,7 +222,8 @@ void NSWindow::selectPreviousKeyView(NSObject*)
 
 void NSWindow::keyDown(NSEvent* event)
 {
-    if (event && event->keyCode() == TabKeyCode) {
+    // Tab and F6 (the desktop's key from pane to pane) go on through the key views, with Shift back.
+    if (event && (event->keyCode() == TabKeyCode || event->keyCode() == F6KeyCode)) {
         if (event->modifierFlags() & NSShiftKeyMask)
             selectPreviousKeyView(this);
         else

@@ -1,13 +1,16 @@
 // The preferences window of the menus: the recognition languages pane over the document settings,
 // and the document settings the export commands read (the save format and the file mode).
 #include "MainMenu.h"
+#include "MainWindow.h"
 
 #include <map>
 #include <string>
 
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSScreen.h"
 #include "Cocoa/NSWindow.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ExportInfo.h"
@@ -152,9 +155,17 @@ NSWindow* ShowPreferencesWindow()
     ExportInfo::GetCommandsInfo(ExportInfo::EO_SaveAs, commands);
     for (int i = 0; i < commands.Size(); i++)
         formats.emplace_back(commands[i].Command, commands[i].Text);
-    preferences.format = settingsPopUp(NSMakeRect(20, height - 40, 320, 26), ExportFormat, formats);
-    preferences.mode = settingsPopUp(NSMakeRect(20, height - 76, 320, 26), L"exportSaveOption",
+    // Each drop-down after its label.
+    constexpr double labelWidth = 110;
+    preferences.format = settingsPopUp(NSMakeRect(20 + labelWidth, height - 40, 320, 26), ExportFormat, formats);
+    preferences.mode = settingsPopUp(NSMakeRect(20 + labelWidth, height - 76, 320, 26), L"exportSaveOption",
                                      {{0, L"One file for all pages"}, {1, L"One file a page"}});
+    for (const auto& [label, top] : {std::pair{"Save format:", height - 38}, std::pair{"Pages:", height - 74}}) {
+        NSRef<NSTextField> text = NSMake<NSTextField>(NSMakeRect(20, top, labelWidth - 8, 22));
+        text->setStringValue(NSStr(label).get());
+        text->setEditable(false);
+        content->addSubview(text.get());
+    }
     content->addSubview(preferences.format.get());
     content->addSubview(preferences.mode.get());
 
@@ -165,6 +176,12 @@ NSWindow* ShowPreferencesWindow()
         pane->setFrame(NSMakeRect(0, 0, width, height - settingsHeight));
         content->addSubview(pane);
     }
+    // Over the middle of the main window (of the screen without one), whole on the screen.
+    NSRect frame = preferences.window->frame();
+    const NSRect over = NSApp->mainWindow() ? NSApp->mainWindow()->frame() : NSScreen::mainScreen()->visibleFrame();
+    frame.origin = NSMakePoint(over.origin.x + (over.size.width - frame.size.width) / 2,
+                               over.origin.y + (over.size.height - frame.size.height) / 2);
+    preferences.window->setFrame(PelmarkHost::FrameOnScreen(frame), false);
     preferences.window->makeKeyAndOrderFront();
     return preferences.window.get();
 }

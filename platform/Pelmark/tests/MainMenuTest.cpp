@@ -64,6 +64,13 @@ void collect(NSMenu* menu, std::vector<NSMenuItem*>& items)
 
 class MainMenuTest : public ::testing::Test {
 protected:
+    // Pumps the loop until the condition holds or the seconds pass; answers the condition.
+    bool Until(const std::function<bool()>& done, double seconds)
+    {
+        for (int i = 0; i < seconds * 20 && !done(); i++)
+            Pump(0.05);
+        return done();
+    }
     void SetUp() override
     {
         NSFilePanelResponder::reset();
@@ -390,13 +397,18 @@ TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
     ASSERT_NE(nullptr, window);
     EXPECT_TRUE(window->isVisible());
     std::vector<NSPopUpButton*> popUps;
+    std::vector<std::string> labels;
     int panes = 0;
     for (const NSRef<NSView>& child : window->contentView()->subviews())
         if (auto* popUp = dynamic_cast<NSPopUpButton*>(child.get()))
             popUps.push_back(popUp);
+        else if (auto* label = dynamic_cast<NSTextField*>(child.get()))
+            labels.push_back(label->stringValue()->utf8());
         else
             panes++;
     ASSERT_EQ(2u, popUps.size());
+    // Each drop-down says what it sets.
+    EXPECT_EQ(labels, (std::vector<std::string>{"Save format:", "Pages:"}));
     EXPECT_EQ(1, panes);  // the recognition languages
     NSPopUpButton* format = popUps[0];
     const NSInteger docx = format->indexOfItemWithTag(40619);
@@ -414,15 +426,10 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     ASSERT_TRUE(Item(PelmarkApp::IdScan)->perform());
     CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
     ASSERT_NE(nullptr, capture);
-    auto until = [&](const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < seconds * 20 && !done(); i++)
-            Pump(0.05);
-        return done();
-    };
-    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 1; }, 20));
+    ASSERT_TRUE(Until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 1; }, 20));
     capture->availableDevicesButton->chooseItemAtIndex(0);
     // The scanner's overview shown, the import button takes the whole bed.
-    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    ASSERT_TRUE(Until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
     // The import runs inside the document's wait for the device's pages, as the user meets it: a
     // timer plays the user who closes the window once the scanned page is in the document.
     VQDocument* document = GetVQDocument();
@@ -437,14 +444,14 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     });
     const std::string downloads = capture->downloadsURL()->path()->utf8();
     capture->importButton->performClick(nullptr);
-    EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
+    EXPECT_TRUE(Until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
     user->invalidate();
-    EXPECT_TRUE(until([&] { return !document->isScanning(); }, 10));
+    EXPECT_TRUE(Until([&] { return !document->isScanning(); }, 10));
     WaitIdle();
     EXPECT_TRUE(sawScanning);
     EXPECT_EQ(1, PageCount());
     // The scanned file was the document's page: the window's download folder goes with it.
-    EXPECT_TRUE(until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
+    EXPECT_TRUE(Until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
 }
 
 // A scan's run ends with the scan, though the window stays open for the next one; the window opens
@@ -455,16 +462,11 @@ TEST_F(MainMenuTest, AScanEndsItsRunAndTheWindowOpensOnTheDeviceUsedLast)
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(key.get());
     CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
     ASSERT_NE(nullptr, capture);
-    auto until = [&](const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < seconds * 20 && !done(); i++)
-            Pump(0.05);
-        return done();
-    };
-    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 2; }, 20));
+    ASSERT_TRUE(Until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 2; }, 20));
     // The second scanner, so that the first one listed is not taken for the one kept.
     EXPECT_EQ(nullptr, capture->currentDeviceViewController());
     capture->availableDevicesButton->chooseItemAtIndex(1);
-    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    ASSERT_TRUE(Until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
     const std::string chosen = capture->device()->name()->utf8();
     VQDocument* document = GetVQDocument();
     ASSERT_NE(nullptr, document);
@@ -481,7 +483,7 @@ TEST_F(MainMenuTest, AScanEndsItsRunAndTheWindowOpensOnTheDeviceUsedLast)
     });
     capture->importButton->performClick(nullptr);
     // The page comes in and the run ends while the window stays.
-    EXPECT_TRUE(until([&] { return PageCount() == 1 && !document->isScanning() && !document->isShowingProcess(); }, 90))
+    EXPECT_TRUE(Until([&] { return PageCount() == 1 && !document->isScanning() && !document->isShowingProcess(); }, 90))
         << "pages " << PageCount() << ", scanning " << document->isScanning();
     EXPECT_FALSE(gaveUp) << "the run went on until the window was closed";
     user->invalidate();
@@ -491,14 +493,14 @@ TEST_F(MainMenuTest, AScanEndsItsRunAndTheWindowOpensOnTheDeviceUsedLast)
     const NSRef<NSString> kept = NSUserDefaults::standardUserDefaults()->stringForKey(key.get());
     EXPECT_EQ(chosen, kept ? kept->utf8() : std::string());
     // A second scan in the same window is a run of its own.
-    ASSERT_TRUE(until([&] { return capture->importButton->isEnabled(); }, 30));
+    ASSERT_TRUE(Until([&] { return capture->importButton->isEnabled(); }, 30));
     capture->importButton->performClick(nullptr);
-    EXPECT_TRUE(until([&] { return PageCount() == 2 && !document->isScanning(); }, 90)) << PageCount();
+    EXPECT_TRUE(Until([&] { return PageCount() == 2 && !document->isScanning(); }, 90)) << PageCount();
 
     PelmarkApp::CloseCaptureWindow();
     capture = PelmarkApp::ShowCaptureWindow();
     ASSERT_NE(nullptr, capture);
-    EXPECT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->device(); }, 30)) << "no device chosen";
+    EXPECT_TRUE(Until([&] { return capture->currentDeviceViewController() && capture->device(); }, 30)) << "no device chosen";
     if (capture->device()) {
         EXPECT_EQ(chosen, capture->device()->name()->utf8());
     }

@@ -58,6 +58,12 @@ protected:
         Within(20, [&] { return (ringed = RingedPane(window)) == pane; });
         return ringed;
     }
+    // The program started on a page of one line of text, read; its window, empty after a failure.
+    std::string StartOnALine(CPelmarkProcess& process)
+    {
+        const std::string image = WriteTextPage("Morning light falls on the river", 20);
+        return image.empty() ? std::string() : StartAndOpen(process, image);
+    }
     CTempFolder home;
 };
 
@@ -66,10 +72,8 @@ protected:
 // way. The pane with the keyboard shows the ring, and only that one.
 TEST_F(PelmarkKeyFocus, TabAndShiftTabVisitThePanesInOrder)
 {
-    const std::string image = WriteTextPage("Morning light falls on the river", 20);
-    ASSERT_FALSE(image.empty());
     CPelmarkProcess process({}, home.Path());
-    const std::string window = StartAndOpen(process, image);
+    const std::string window = StartOnALine(process);
     ASSERT_FALSE(window.empty());
     // A click on the page in the list gives the list the keyboard.
     const CFrame frame = Frame(window);
@@ -89,6 +93,46 @@ TEST_F(PelmarkKeyFocus, TabAndShiftTabVisitThePanesInOrder)
         EXPECT_EQ(KeyTo(window, key, pane), pane) << "after " << key << " (step " << step << ")";
         Screenshot("focus-" + std::to_string(step++));
     }
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// In the text editor, where Tab types a tab, Shift+Tab goes back to the zoom and F6 on to the
+// process pane (Shift+F6 back), as from every pane; Ctrl+Right stops at the end of the word, so that
+// Ctrl+Shift+Right selects the word without the space after it.
+TEST_F(PelmarkKeyFocus, TheEditorLetsTheFocusGoAndCtrlRightEndsTheWord)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnALine(process);
+    ASSERT_FALSE(window.empty());
+    const CFrame frame = Frame(window);
+    Click({frame.X + frame.Width * 8 / 10, frame.Y + frame.Height / 2});
+    std::string ringed;
+    ASSERT_TRUE(Within(20, [&] { return (ringed = RingedPane(window)) == "text editor"; })) << ringed;
+
+    const struct {
+        const char* key;
+        const char* pane;
+    } steps[] = {{"shift+Tab", "zoom"},        {"F6", "text editor"},        {"F6", "process pane"},
+                 {"shift+F6", "text editor"},  {"shift+F6", "zoom"},         {"F6", "text editor"}};
+    int step = 0;
+    for (const auto& [key, pane] : steps) {
+        EXPECT_EQ(KeyTo(window, key, pane), pane) << "after " << key << " (step " << step << ")";
+        Screenshot("editor-focus-" + std::to_string(step++));
+    }
+
+    // The first word, selected from the text's start with Ctrl+Shift+Right and copied.
+    ToolOutput({"sh", "-c", "printf '<none>' | xclip -selection clipboard -i"}, scratch);
+    for (const char* keys : {"ctrl+Home", "ctrl+shift+Right", "ctrl+c"})
+        Xdo({"key", "--clearmodifiers", keys});
+    std::string copied;
+    EXPECT_TRUE(Within(20, [&] { return (copied = ToolOutput({"xclip", "-selection", "clipboard", "-o"}, scratch)) != "<none>"; }));
+    EXPECT_EQ(copied, "Morning");
+    // Ctrl+Right twice from there: the end of the second word.
+    for (const char* keys : {"ctrl+Home", "ctrl+Right", "ctrl+Right", "ctrl+shift+Left", "ctrl+c"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(Within(20, [&] { return (copied = ToolOutput({"xclip", "-selection", "clipboard", "-o"}, scratch)) == "light"; }))
+        << copied;
     process.Signal(SIGTERM);
     process.Wait(60);
 }

@@ -210,4 +210,36 @@ TEST_F(PelmarkWindowInput, ADamagedFileOpenedOrDroppedShowsItsMessageAndChangesN
     process.Wait(60);
 }
 
+// Edit ▸ Preferences… opens over the middle of the main window, its drop-downs say what they set,
+// and a group of one language counts it as one.
+TEST_F(PelmarkWindowInput, PreferencesOpenOverTheWindowWithLabelledChoices)
+{
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForDrawn(window, 60));
+    ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Edit", "Preferences..."})) << lastRead;
+    const std::string preferences = WaitForWindow("^Preferences$", 30);
+    ASSERT_FALSE(preferences.empty()) << "no Preferences window";
+    ASSERT_TRUE(WaitForDrawn(preferences, 60));
+    CFrame main, frame;
+    EXPECT_TRUE(Within(10, [&] {
+        main = Frame(window);
+        frame = Frame(preferences);
+        return frame.Width > 0 && std::abs((main.X + main.Width / 2) - (frame.X + frame.Width / 2)) <= 40 &&
+               std::abs((main.Y + main.Height / 2) - (frame.Y + frame.Height / 2)) <= 60;
+    })) << "Preferences at " << frame.X << "," << frame.Y << " " << frame.Width << "x" << frame.Height << ", the window at "
+        << main.X << "," << main.Y << " " << main.Width << "x" << main.Height;
+    std::string shown;
+    EXPECT_TRUE(Within(20, [&] {
+        shown = ShownText(preferences);
+        return shown.find("Save format:") != std::string::npos && shown.find("Pages:") != std::string::npos;
+    })) << shown;
+    EXPECT_EQ(shown.find("1 languages"), std::string::npos) << shown;
+    Screenshot("preferences");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace

@@ -625,7 +625,9 @@ NSRef<NSObject> CLanguagesPreferencesViewController::objectValueForItem(NSOutlin
     auto value = NSMutableDictionary::dictionary();
     if (auto* group = dynamic_cast<CRecognitionLanguageGroup*>(item)) {
         value->setObject(group->localizedName(), NSStr("text").get());
-        value->setObject(Formatted(FMT_COMMON_LANGUAGES, group->languages() ? long(group->languages()->count()) : 0).get(),
+        const long count = group->languages() ? long(group->languages()->count()) : 0;
+        // The count's text ("%ld languages") says "1 language" for one.
+        value->setObject((count == 1 ? NSStr("1 language") : Formatted(FMT_COMMON_LANGUAGES, count)).get(),
                          NSStr("informativeText").get());
     } else if (auto* language = dynamic_cast<CRecognitionLanguage*>(item)) {
         value->setObject(language->localizedName(), NSStr("text").get());

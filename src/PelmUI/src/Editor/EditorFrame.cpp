@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Cocoa/NSPasteboard.h"
+#include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorHandler.h"
 
 namespace {
@@ -137,6 +138,16 @@ void CEditorFrame::OnMouseMove(UINT flags, PObj::CPoint point)
 void CEditorFrame::OnKeyUp(UINT key, UINT, UINT)
 {
     serve(view, [&](CEditorHandler* v) { v->OnKeyUp(key); });
+}
+
+bool CEditorFrame::WantsBackTabKey() const
+{
+    if (!view || !view->HasPageData())
+        return false;
+    for (const CEditorItem* item = view->selectionSystem()->Range().Cursor().GetItem(); item; item = item->Parent())
+        if (dynamic_cast<const CEditorTable*>(item))
+            return true;
+    return false;
 }
 
 void CEditorFrame::OnKeyDown(UINT key, UINT, UINT)

@@ -301,6 +301,19 @@ int CEditorParagraph::getNextCursorPositionByWords(int position) const
     return std::min(start + length, last);
 }
 
+int CEditorParagraph::getNextWordEnd(int position) const
+{
+    const int last = GetLastAcceptableCursorPosition();
+    if (position >= last)
+        return -1;
+    for (int at = position; at < last; at++) {
+        int start = 0, length = 0;
+        if (GetWordBounds(at, start, length) && start + length > position)
+            return std::min(start + length, last);
+    }
+    return last;
+}
+
 int CEditorParagraph::getPrevCursorPositionByWords(int position) const
 {
     if (position <= 0)
@@ -579,7 +592,7 @@ bool CEditorParagraph::keydownLeftRight(bool right, bool shift, bool ctrl, CEdit
     int position;
     if (selectionIsInside(main.Cursor())) {
         const int pos = selectionGetIndex(main.Cursor());
-        position = right ? (ctrl ? getNextCursorPositionByWords(pos) : getNextCursorPosition(pos))
+        position = right ? (ctrl ? getNextWordEnd(pos) : getNextCursorPosition(pos))
                          : (ctrl ? getPrevCursorPositionByWords(pos) : getPrevCursorPosition(pos));
         if (position == -1)
             return false;

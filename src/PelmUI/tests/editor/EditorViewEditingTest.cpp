@@ -112,7 +112,8 @@ TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
     EXPECT_FALSE(Range().IsEmpty()) << "the cell is selected whole";
 }
 
-// A PC keyboard's Ctrl comes as the command key: with it Right moves by a word, as with Control.
+// A PC keyboard's Ctrl comes as the command key: with it Right moves by a word, as with Control, to
+// the word's end (as in the desktop's text fields), not past the space after it.
 TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
 {
     ShowInWindow();
@@ -124,8 +125,8 @@ TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
         int after;
     } rows[] = {
         {"plain", 0, 1},
-        {"Control", NSControlKeyMask, 4},
-        {"command key", NSCommandKeyMask, 4},
+        {"Control", NSControlKeyMask, 3},
+        {"command key", NSCommandKeyMask, 3},
     };
     for (const auto& row : rows) {
         Range().SetLocation(first, 0, true, 3);

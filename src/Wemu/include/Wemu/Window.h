@@ -250,6 +250,8 @@ public:
     // Whether Tab reaches the handlers (a text editor types it; Ctrl+Tab then moves the focus on);
     // otherwise Tab and Shift+Tab move the keyboard focus to the window's next and previous views.
     virtual bool WantsTabKey() const { return false; }
+    // Whether Shift+Tab is the window's own too, rather than a step back through the key views.
+    virtual bool WantsBackTabKey() const { return WantsTabKey(); }
     virtual void OnSize(UINT type, int cx, int cy) {}
     virtual void OnMouseWheel(UINT flags, short delta, PObj::CPoint point) {}
     virtual void OnIdleUpdate() {}

@@ -23,6 +23,7 @@ uint64_t currentFlags = 0;
 
 constexpr unsigned short SpaceKey = 49;
 constexpr unsigned short TabKey = 48;
+constexpr unsigned short F6Key = 97;
 // Left mouse up, left mouse dragged and flags changed (a modifier pressed or released mid-drag).
 constexpr NSEventMask TrackingMask = 68 | NSFlagsChangedMask;
 // Mouse moved and flags changed.
@@ -457,10 +458,16 @@ void CView::mouseExited(NSEvent* event)
 void CView::keyDown(NSEvent* event)
 {
     const unsigned short code = event->keyCode();
+    // F6 steps to the next pane (Shift+F6 back) wherever the keyboard is.
+    if (code == F6Key) {
+        NSView::keyDown(event);
+        return;
+    }
     if (code == TabKey) {
         WEMU::CWindow* w = userData();
         const bool control = (event->modifierFlags() & (NSControlKeyMask | NSCommandKeyMask)) != 0;
-        if (!w || !w->WantsTabKey() || control) {
+        const bool shift = (event->modifierFlags() & NSShiftKeyMask) != 0;
+        if (!w || !(shift ? w->WantsBackTabKey() : w->WantsTabKey()) || control) {
             NSView::keyDown(event);  // on to the next view of the key-view loop
             return;
         }

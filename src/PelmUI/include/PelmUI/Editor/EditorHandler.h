@@ -59,8 +59,10 @@ public:
     void OnMouseMove(UINT flags, PObj::CPoint point) override;
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
-    // Tab types a tab; Ctrl+Tab moves the keyboard focus on.
+    // Tab types a tab; Ctrl+Tab moves the keyboard focus on, Shift+Tab and Ctrl+Shift+Tab back,
+    // except in a table, where Shift+Tab selects the previous cell.
     bool WantsTabKey() const override { return true; }
+    bool WantsBackTabKey() const override;
     void OnSize(UINT type, int cx, int cy) override;
     // The layer gives wheel lines; the view takes the wheel delta (120 a notch).
     void OnMouseWheel(UINT flags, short lines, PObj::CPoint point) override;

@@ -169,6 +169,8 @@ public:
     int getNextCursorPosition(int position) const;
     int getPrevCursorPosition(int position) const;
     int getNextCursorPositionByWords(int position) const;
+    // The end of the word the position is in, or of the next one (Ctrl+Right); -1 at the end.
+    int getNextWordEnd(int position) const;
     int getPrevCursorPositionByWords(int position) const;
 
     const CParagraphWordSet& ParagraphWordSet() const { return words; }
