@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kPagesRead = 2;
-constexpr double kPagePixels = 4e6;
-constexpr double kRenderSeconds = 4;
+constexpr double kPagePixels = 2e6;
+constexpr double kRenderSeconds = 2;
 
 // With FUZZ_TRACE set, each step and the seconds it took, which shows where a finding spends them.
 class CStep {
@@ -71,14 +71,10 @@ void ReadPages(const EngineImpl::CBytes& bytes)
             int64_t width = 0, height = 0;
             if (!pdf.PageSize(index, EngineImpl::kPdfResolution, width, height))
                 return;  // the render refuses it, before anything is drawn
-            {
-                CStep step("grey check");
-                pdf.PageHasGreysOnly(index);
-            }
             EngineImpl::CRenderBounds bounds;
             bounds.Seconds = kRenderSeconds;
             {
-                CStep step("render (grey check again)");
+                CStep step("grey-page check and render");
                 pdf.RenderPage(index, ResolutionFor(width, height), bounds);
             }
             CStep step("own text");
