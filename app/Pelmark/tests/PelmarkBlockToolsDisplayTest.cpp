@@ -408,10 +408,15 @@ TEST_F(PelmarkBlockTools, TheArrowKeysInTheZoomViewScrollItUnlessOneTableIsActiv
         {"one text block", [&] { Click(window, text.X + text.Width / 2, text.Y + text.Height / 2); }, false},
         {"two blocks",
          [&] {
-             PressAndMove(window, left, below, left + 60, below + 25);
-             Xdo({"mouseup", "1"});
-             ASSERT_FALSE(WaitForColour(window, "rgb(204,202,202)", [](const CBox& box) { return !box.Empty(); }).Empty())
-                 << "no area drawn";
+             // Nothing chosen first (a click on the empty page), then an area drawn on the page below
+             // the text block; a drag a busy machine lost is drawn once more.
+             Click(window, text.X + text.Width / 2, below + 90);
+             const auto area = [&](double seconds) {
+                 PressAndMove(window, left, below + 10, left + 60, below + 35);
+                 Xdo({"mouseup", "1"});
+                 return WaitForColour(window, "rgb(204,202,202)", [](const CBox& box) { return !box.Empty(); }, seconds);
+             };
+             ASSERT_FALSE(area(15).Empty() && area(20).Empty()) << "no area drawn";
              Xdo({"keydown", "ctrl"});
              Click(window, text.X + text.Width / 2, text.Y + text.Height / 2);
              Xdo({"keyup", "ctrl"});
