@@ -76,18 +76,12 @@ void Backend::displayLost()
     std::fflush(stderr);
     if (NSCurrentDisplay() == this)
         NSSetCurrentDisplay(nullptr);
-    endQuestions();
-    NSApp->abortModalSessions();
-    NSApp->terminate(nullptr);
-}
-
-bool Backend::endQuestions()
-{
     std::map<const void*, std::function<void()>> questions;
     questions.swap(openQuestions);
     for (auto& [question, cancel] : questions)
         cancel();
-    return !questions.empty();
+    NSApp->abortModalSessions();
+    NSApp->terminate(nullptr);
 }
 
 void Backend::questionAsked(const void* question, std::function<void()> cancel)
