@@ -75,6 +75,25 @@ void StopPageRenders()
     }
 }
 
+// Whether the main window's run is on: a stop then also ends the questions the window shows.
+std::atomic<bool> windowRunning{false};
+
+// On the main loop after a stop signal: a question the window shows (the close question of Quit)
+// waits in a loop of its own, which the run's look at the signal never reaches. It ends as the
+// display's going away ends it: no answer, nothing saved, the run ends keeping the work for the
+// next start.
+void EndQuestionsOnStop()
+{
+    if (!windowRunning.load())
+        return;
+    NSDisplayBackend* display = NSCurrentDisplay();
+    const bool asked = display && display->endQuestions();
+    if (!asked && !NSApp->modalWindow())
+        return;
+    NSApp->abortModalSessions();
+    NSApp->terminate(nullptr);
+}
+
 // The signals that stop a run, as the program's threads block them (see BlockStopSignals).
 sigset_t StopSignals()
 {
@@ -98,6 +117,7 @@ void WaitForStopSignals()
         if (stopSignalsHandled.load()) {
             OnStopSignal(signalNumber);
             StopPageRenders();
+            NSRunLoop::mainRunLoop()->performBlock(EndQuestionsOnStop);
             continue;
         }
         signal(signalNumber, SIG_DFL);
@@ -759,8 +779,9 @@ private:
         bool quit = false;
         bool displayGone = false;
         mainWindow->onQuit = [&quit] { quit = true; };
-        // terminate: comes when the display went away: the run ends as Quit ends it, without the
-        // close question nobody could answer; a running operation is stopped as Quit stops it.
+        // terminate: comes when the display went away (or a stop signal ended an open question):
+        // the run ends as Quit ends it, without the close question nobody could answer; a running
+        // operation is stopped as Quit stops it.
         NSApp->setTerminationHandler([this, &quit, &displayGone] {
             if (!quit)
                 mainWindow->saveLayout();
@@ -776,6 +797,7 @@ private:
         // the session bus's connection (or a failed search for one, which starts a program) stays out
         // of its first drawing.
         int idleSlices = 0;
+        windowRunning.store(true);
         mainWindow->showWindow();
         if (!windowFiles.empty()) {
             NSRef<NSMutableArray> urls = NSMutableArray::array();
@@ -828,6 +850,7 @@ private:
             if (controller.isRunning())
                 documentDelegate->attachAndPoll();
         }
+        windowRunning.store(false);
         if (!quit)
             mainWindow->saveLayout();
         NSApp->setTerminationHandler(nullptr);

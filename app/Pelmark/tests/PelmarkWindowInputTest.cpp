@@ -84,6 +84,19 @@ protected:
         WaitForQuiet(process, 3, 120);
     }
 
+    // The program started, and Preferences opened from the Edit menu and drawn.
+    void OpenPreferences(CPelmarkProcess& process, std::string& window, std::string& preferences)
+    {
+        ASSERT_TRUE(process.Start());
+        window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForDrawn(window, 60));
+        ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Edit", "Preferences..."})) << lastRead;
+        preferences = WaitForWindow("^Preferences$", 30);
+        ASSERT_FALSE(preferences.empty()) << "no Preferences window";
+        ASSERT_TRUE(WaitForDrawn(preferences, 60));
+    }
+
     static size_t Count(const std::string& text, const std::string& part)
     {
         size_t count = 0;
@@ -215,14 +228,10 @@ TEST_F(PelmarkWindowInput, ADamagedFileOpenedOrDroppedShowsItsMessageAndChangesN
 TEST_F(PelmarkWindowInput, PreferencesOpenOverTheWindowWithLabelledChoices)
 {
     CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    ASSERT_TRUE(WaitForDrawn(window, 60));
-    ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Edit", "Preferences..."})) << lastRead;
-    const std::string preferences = WaitForWindow("^Preferences$", 30);
-    ASSERT_FALSE(preferences.empty()) << "no Preferences window";
-    ASSERT_TRUE(WaitForDrawn(preferences, 60));
+    std::string window, preferences;
+    OpenPreferences(process, window, preferences);
+    if (HasFatalFailure())
+        return;
     CFrame main, frame;
     EXPECT_TRUE(Within(10, [&] {
         main = Frame(window);
@@ -238,6 +247,28 @@ TEST_F(PelmarkWindowInput, PreferencesOpenOverTheWindowWithLabelledChoices)
     })) << shown;
     EXPECT_EQ(shown.find("1 languages"), std::string::npos) << shown;
     Screenshot("preferences");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The main menu bar is the main window's: Preferences, a secondary window, shows only its own
+// content (520 points high, its settings at the top), with none of the bar's menu titles.
+TEST_F(PelmarkWindowInput, PreferencesCarryNoMenuBar)
+{
+    CPelmarkProcess process({}, home.Path());
+    std::string window, preferences;
+    OpenPreferences(process, window, preferences);
+    if (HasFatalFailure())
+        return;
+    std::string shown;
+    EXPECT_TRUE(Within(20, [&] {
+        shown = ShownText(preferences);
+        return shown.find("Save format:") != std::string::npos;
+    })) << shown;
+    Screenshot("preferences-alone");
+    for (const char* title : {"File", "Edit", "Image", "Areas"})
+        EXPECT_EQ(shown.find(title), std::string::npos) << "the menu bar's " << title << " in Preferences:\n" << shown;
+    EXPECT_LE(Frame(preferences).Height, 520) << "Preferences is taller than its content";
     process.Signal(SIGTERM);
     process.Wait(60);
 }

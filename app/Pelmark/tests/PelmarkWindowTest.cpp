@@ -64,6 +64,11 @@ std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scr
 
 class PelmarkWindow : public PelmarkTesting::CWindowTest {
 protected:
+    // How a run with a corrected untitled document ends without the user's answer: the display goes
+    // away, or the program is asked to stop (SIGTERM).
+    enum class EEnd { DisplayGone, StopSignal };
+    void EndsKeepingTheDocument(const std::string& page, EEnd end, bool quitAsked);
+
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
@@ -455,68 +460,90 @@ TEST_F(PelmarkWindow, AWindowPutSomewhereStaysThereAndOpensThereNextTime)
     again.Wait(60);
 }
 
-// The display goes away while a document with a correction is open, with the window idle or with
-// the close question of Quit waiting for the user: the program ends as Quit ends it, with status 0
-// and without a question (one that was up ends as its Cancel); the untitled document keeps its
-// folder with the page and the correction, and the next start offers it back (the recovery
-// question) with its page.
+// A document with a correction is open, with the window idle or with the close question of Quit
+// waiting for the user, when the run is ended so: the program ends as Quit ends it, with status 0
+// and without a question (one that was up ends as its Cancel, nothing saved); the untitled document
+// keeps its folder with the page and the correction, and the next start offers it back (the
+// recovery question) with its page.
+void PelmarkWindow::EndsKeepingTheDocument(const std::string& page, EEnd end, bool quitAsked)
+{
+    CTempFolder home;
+    CPrivateDisplay display;
+    ASSERT_TRUE(display.Start());
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    const size_t offset = process.ErrorsSoFar().size();
+    Open(window, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
+    // A correction typed into the text editor.
+    const auto frame = Frame(window);
+    Click({frame.X + frame.Width * 72 / 100, frame.Y + frame.Height * 10 / 100});
+    Xdo({"type", "--delay", "30", "Quuxine "});
+    // The run ends once the editor shows the correction: the program has taken the keys.
+    ASSERT_TRUE(Within(60, [&] { return ShowsWordWith(window, "Quuxine"); })) << "the correction does not show";
+    if (quitAsked) {
+        Keys(window, "ctrl+q");
+        const std::string question = WaitForQuestion(process.Pid(), "Do you want to save the changes", 30);
+        ASSERT_FALSE(question.empty()) << "no close question\n" << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForDrawn(question, 60)) << "the close question is not drawn";
+    }
+
+    if (end == EEnd::DisplayGone)
+        display.Stop();
+    else
+        process.Signal(SIGTERM);
+    const auto ended = std::chrono::steady_clock::now();
+    const PelmarkTesting::CRunResult result = process.Wait(60);
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, 15s);
+    EXPECT_FALSE(result.TimedOut);
+    EXPECT_EQ(0, result.Status) << result.Errors;
+    EXPECT_EQ(end == EEnd::DisplayGone, result.Errors.find("the display closed: quitting") != std::string::npos)
+        << result.Errors;
+    // The untitled document's folder stays, with the page and the correction.
+    const std::string untitled = home.Path() + "/state/Pelmark/untitled";
+    EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
+
+    // The next start offers the document back; recovered, it shows its page.
+    if (end == EEnd::DisplayGone) {
+        ASSERT_TRUE(display.Start());
+    }
+    CPelmarkProcess again({}, home.Path());
+    ASSERT_TRUE(again.Start());
+    // The question comes during the start, before the main window shows; its default button recovers.
+    const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
+    ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
+    ASSERT_TRUE(AnswerWindow(question)) << "the recovery question stays";
+    const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
+    ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
+    EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();
+    again.Signal(SIGTERM);
+    again.Wait(60);
+}
+
 TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
 {
     const std::string page = root.Path() + "/page.png";
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(page, 41).empty());
     for (const bool quitAsked : {false, true}) {
         SCOPED_TRACE(quitAsked ? "the close question up" : "the window idle");
-        CTempFolder home;
-        CPrivateDisplay display;
-        ASSERT_TRUE(display.Start());
-        CPelmarkProcess process({}, home.Path());
-        ASSERT_TRUE(process.Start());
-        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-        const size_t offset = process.ErrorsSoFar().size();
-        Open(window, page);
+        EndsKeepingTheDocument(page, EEnd::DisplayGone, quitAsked);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
-        ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
-        // A correction typed into the text editor.
-        const CFrame frame = Frame(window);
-        Click({frame.X + frame.Width * 72 / 100, frame.Y + frame.Height * 10 / 100});
-        Xdo({"type", "--delay", "30", "Quuxine "});
-        // The display goes once the editor shows the correction: the program has taken the keys.
-        ASSERT_TRUE(Within(60, [&] { return ShowsWordWith(window, "Quuxine"); })) << "the correction does not show";
-        if (quitAsked) {
-            Keys(window, "ctrl+q");
-            const std::string question = WaitForQuestion(process.Pid(), "Do you want to save the changes", 30);
-            ASSERT_FALSE(question.empty()) << "no close question\n" << process.ErrorsSoFar();
-            ASSERT_TRUE(WaitForDrawn(question, 60)) << "the close question is not drawn";
-        }
-
-        display.Stop();
-        const auto lost = std::chrono::steady_clock::now();
-        const PelmarkTesting::CRunResult result = process.Wait(60);
-        EXPECT_LT(std::chrono::steady_clock::now() - lost, 15s);
-        EXPECT_FALSE(result.TimedOut);
-        EXPECT_EQ(0, result.Status) << result.Errors;
-        EXPECT_NE(std::string::npos, result.Errors.find("the display closed: quitting")) << result.Errors;
-        // The untitled document's folder stays, with the page and the correction.
-        const std::string untitled = home.Path() + "/state/Pelmark/untitled";
-        EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
-
-        // The next start offers the document back; recovered, it shows its page.
-        ASSERT_TRUE(display.Start());
-        CPelmarkProcess again({}, home.Path());
-        ASSERT_TRUE(again.Start());
-        // The question comes during the start, before the main window shows; its default button recovers.
-        const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
-        ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
-        ASSERT_TRUE(AnswerWindow(question)) << "the recovery question stays";
-        const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
-        ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
-        EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();
-        again.Signal(SIGTERM);
-        again.Wait(60);
     }
+}
+
+// A stop signal while the close question waits for the user ends the run at once (not once the
+// question is answered).
+TEST_F(PelmarkWindow, AStopSignalDuringTheCloseQuestionEndsTheRunAndTheDocumentComesBack)
+{
+    const std::string page = root.Path() + "/page.png";
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(page, 43).empty());
+    EndsKeepingTheDocument(page, EEnd::StopSignal, true);
 }
 
 }  // namespace

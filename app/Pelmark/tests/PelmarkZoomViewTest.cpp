@@ -253,4 +253,43 @@ TEST_F(PelmarkZoomView, ADrawingHeldPastTheEdgeScrollsTheViewAndTheBlockFollows)
     process.Wait(60);
 }
 
+// New Document empties the overview: the zoom frame of the page shown before goes with the page.
+TEST_F(PelmarkZoomView, NewDocumentLeavesNoZoomFrameInTheEmptyOverview)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/frame.png", 67).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartAndOpen(process, pages + "/frame.png");
+    ASSERT_FALSE(window.empty());
+    CArea frame{};
+    ASSERT_TRUE(Within(30, [&] {
+        frame = Box(Screen("whole-page"), window, Overview, FrameBlue);
+        return frame.Height > 20;
+    })) << "no zoom frame in the overview";
+    const std::string before = Title(window);
+
+    // New Document (Ctrl+N; a key sent before the window has the focus is lost on a loaded machine);
+    // the read document is not saved.
+    bool emptied = false;
+    for (int attempt = 0; attempt < 3 && !emptied; attempt++) {
+        Keys(window, "ctrl+n");
+        const std::string question = WaitForQuestion(process.Pid(), "Do you want to save the changes", 5);
+        if (!question.empty()) {
+            ASSERT_TRUE(ClickLabel(question, "Don't Save")) << lastRead;
+        }
+        emptied = Within(30, [&] { return Title(window) != before; });
+    }
+    ASSERT_TRUE(emptied) << Title(window);
+    std::string png;
+    int dots = 0;
+    EXPECT_TRUE(Within(30, [&] {
+        png = Screen("after-new");
+        return (dots = Pixels(png, window, Overview, FrameBlue)) == 0;
+    })) << "the empty overview still shows " << dots << " pixels of the zoom frame (" << png << ")";
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace

@@ -76,12 +76,18 @@ void Backend::displayLost()
     std::fflush(stderr);
     if (NSCurrentDisplay() == this)
         NSSetCurrentDisplay(nullptr);
+    endQuestions();
+    NSApp->abortModalSessions();
+    NSApp->terminate(nullptr);
+}
+
+bool Backend::endQuestions()
+{
     std::map<const void*, std::function<void()>> questions;
     questions.swap(openQuestions);
     for (auto& [question, cancel] : questions)
         cancel();
-    NSApp->abortModalSessions();
-    NSApp->terminate(nullptr);
+    return !questions.empty();
 }
 
 void Backend::questionAsked(const void* question, std::function<void()> cancel)

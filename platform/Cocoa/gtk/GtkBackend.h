@@ -78,6 +78,7 @@ public:
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
     void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
+    bool endQuestions() override;
     void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) override;
     void cancelFilePanel(NSSavePanel* panel) override;
     void pasteboardWritten(const PasteboardItems& items) override;

@@ -967,7 +967,8 @@ void Backend::attachMenuBar(WindowPeer& peer)
     if (!menuActions)
         menuActions = g_simple_action_group_new();
     gtk_widget_insert_action_group(peer.toplevel, "menu", G_ACTION_GROUP(menuActions));
-    if (!menuModel || peer.menuBar)
+    // The bar is the main window's; panels and sheets keep only the menus' key equivalents.
+    if (!menuModel || peer.menuBar || !peer.window || !peer.window->canBecomeMainWindow())
         return;
     peer.menuBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(menuModel));
     gtk_box_prepend(GTK_BOX(gtk_widget_get_parent(peer.overlay)), peer.menuBar);

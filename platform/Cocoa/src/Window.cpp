@@ -12,6 +12,7 @@
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSWindow, NSResponder)
+NS_IMPLEMENT_CLASS(NSPanel, NSWindow)
 
 NSString* const NSWindowDidChangeBackingPropertiesNotification =
     NSStr("NSWindowDidChangeBackingPropertiesNotification").detach();

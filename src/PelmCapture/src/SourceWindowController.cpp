@@ -116,7 +116,7 @@ void BuildSourceWindow(NSObject* owner)
     if (!controller)
         return;
     const NSRect frame = NSMakeRect(0, 0, 680, 800);
-    NSRef<NSWindow> window = NSMake<NSWindow>(frame, NSTitledWindowMask | NSResizableWindowMask, NSBackingStoreBuffered, false);
+    NSRef<NSWindow> window = NSMake<NSPanel>(frame, NSTitledWindowMask | NSResizableWindowMask, NSBackingStoreBuffered, false);
     window->setTitle(NSStr("Import"));
     NSRef<NSView> content = NSMake<NSView>(frame);
     window->setContentView(content);

@@ -73,7 +73,7 @@ struct Registration {
     {
         NSRegisterNib(NSStr("PaperSettingsWindow").get(), [](NSObject* owner) {
             auto* controller = dynamic_cast<CPaperSettingsWindowController*>(owner);
-            auto window = NSMake<NSWindow>(NSMakeRect(200, 200, 380, 250), NSTitledWindowMask | NSClosableWindowMask,
+            auto window = NSMake<NSPanel>(NSMakeRect(200, 200, 380, 250), NSTitledWindowMask | NSClosableWindowMask,
                                            NSBackingStoreBuffered, false);
             window->setTitle(NSStr("Custom Size").get());
             NSView* content = window->contentView();

@@ -141,7 +141,7 @@ NSWindow* ShowPreferencesWindow()
         return preferences.window.get();
     }
     const double width = 560, height = 520, settingsHeight = 90;
-    preferences.window = NSMake<NSWindow>(NSMakeRect(200, 200, width, height), NSTitledWindowMask | NSClosableWindowMask,
+    preferences.window = NSMake<NSPanel>(NSMakeRect(200, 200, width, height), NSTitledWindowMask | NSClosableWindowMask,
                                           NSBackingStoreBuffered, false);
     preferences.window->setTitle(NSStr("Preferences"));
     NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, width, height));

@@ -96,6 +96,9 @@ public:
     // Shows the alert, modal for the window (null: for the application); when the user presses a
     // button the alert goes and 'answered' gets the button's index (0 the first button).
     virtual void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) = 0;
+    // Ends every question the display shows (alerts, file choosers, print dialogs) as the user's
+    // Cancel would: the loops waiting for them return. Answers whether one was open.
+    virtual bool endQuestions() { return false; }
 
     // --- open and save panels ---
     // Shows the desktop's file chooser for the panel (its settings read now), modal for the window

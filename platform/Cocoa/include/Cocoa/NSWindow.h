@@ -97,6 +97,9 @@ class COCOA_API NSWindow : public NSResponder {
     void makeKeyWindow();
     bool isMainWindow() const;
     void makeMainWindow();
+    // Whether the window can be the application's main window (a document window, which on a
+    // display carries the main menu bar): any titled window; panels answer false.
+    virtual bool canBecomeMainWindow() const { return (style & NSTitledWindowMask) != 0; }
     virtual void becomeKeyWindow() {}
     virtual void resignKeyWindow() {}
     CGFloat alphaValue() const { return alpha; }
@@ -236,4 +239,12 @@ private:
     bool cursorRectsEnabled = true;
     NSRef<NSCursor> rectCursor;  // the cursor of the rectangle the pointer is in
     NSDragOperation dragOperation = NSDragOperationNone;
+};
+
+// A secondary window (preferences, an inspector, a dialog): never the main window, so it carries
+// no main menu bar.
+class COCOA_API NSPanel : public NSWindow {
+    NS_DECLARE_CLASS(NSPanel)
+    using NSWindow::NSWindow;
+    bool canBecomeMainWindow() const override { return false; }
 };

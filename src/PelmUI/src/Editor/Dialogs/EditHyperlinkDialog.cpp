@@ -188,7 +188,7 @@ void CEditHyperlinkDialog::Create(WEMU::CWindow*)
     controls = new CControls;
     CControls& c = *controls;
     c.target = NSMake<CHyperlinkDialogTarget>(this);
-    c.window = NSMake<NSWindow>(NSMakeRect(200, 200, 460, 170), NSTitledWindowMask | NSClosableWindowMask,
+    c.window = NSMake<NSPanel>(NSMakeRect(200, 200, 460, 170), NSTitledWindowMask | NSClosableWindowMask,
                                 NSBackingStoreBuffered, false);
     c.window->setTitle(text(MSG_PU_HYPERLINK_TITLE.Text()).get());
     NSView* content = c.window->contentView();
