@@ -205,14 +205,117 @@ CPixelsPtr Rotated(Pix* source, int quads)
     return Finished(rotated, source, true);
 }
 
+// The pixels of an 8-bit image (bytes) and of a 32-bit one (words), and the pixel between the
+// four around a place a share fx across and fy down from the first (in 16ths): each channel the
+// four weighed by how near the place lies to each, across a row first, then down, and rounded. The
+// fourth byte of a colour is no colour: it comes out 0, as Leptonica's colours have it.
+struct CGreyPixels {
+    typedef l_uint8 TPixel;
+    static constexpr TPixel White = 0xFF;
+    static TPixel Weighed(TPixel p00, TPixel p01, TPixel p10, TPixel p11, uint32_t fx, uint32_t fy)
+    {
+        const uint32_t ax = 16 - fx, ay = 16 - fy;
+        return static_cast<TPixel>(((p00 * ax + p01 * fx) * ay + (p10 * ax + p11 * fx) * fy + 128) >> 8);
+    }
+    static TPixel Plain(TPixel p) { return p; }
+    static const TPixel* Row(const l_uint32* line) { return reinterpret_cast<const l_uint8*>(line); }
+    // Leptonica keeps four 8-bit pixels to a word, the first in its highest byte.
+    static size_t At(int64_t x) { return static_cast<size_t>(x ^ 3); }
+};
+
+struct CColourPixels {
+    typedef l_uint32 TPixel;
+    static constexpr TPixel White = 0xFFFFFF00u;
+    // Red and blue side by side in the halves of one word, green alone: a channel weighed comes to
+    // 16 bits at most, the sum an 8-bit pixel of its value would come to.
+    static TPixel Weighed(TPixel p00, TPixel p01, TPixel p10, TPixel p11, uint32_t fx, uint32_t fy)
+    {
+        const uint32_t ax = 16 - fx, ay = 16 - fy;
+        auto redBlue = [](TPixel p) { return p >> 8 & 0x00FF00FFu; };
+        auto green = [](TPixel p) { return p >> 16 & 0xFFu; };
+        const uint32_t rb = (redBlue(p00) * ax + redBlue(p01) * fx) * ay + (redBlue(p10) * ax + redBlue(p11) * fx) * fy;
+        const uint32_t g = (green(p00) * ax + green(p01) * fx) * ay + (green(p10) * ax + green(p11) * fx) * fy;
+        // Red's sum over 256 lies where red goes, blue's where blue goes.
+        return ((rb + 0x00800080u) & 0xFF00FF00u) | ((g + 128) >> 8) << 16;
+    }
+    static TPixel Plain(TPixel p) { return p & White; }
+    static const TPixel* Row(const l_uint32* line) { return line; }
+    static size_t At(int64_t x) { return static_cast<size_t>(x); }
+};
+
+// The rows of the image turned by the angle (radians clockwise) about its centre into the
+// destination of its size, as Leptonica's area mapping turns them, to the last pixel: each pixel
+// comes from the place the turn back takes it to (in 16ths of a pixel, reckoned in single
+// precision), between the four source pixels there, white where that lies off the image. A page
+// in greys turns to the same greys as an 8-bit image and in colour.
+template <typename TPixels>
+void TurnRows(Pix* source, Pix* turned, float radians)
+{
+    typedef typename TPixels::TPixel TPixel;
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    const int wplIn = pixGetWpl(source), wplOut = pixGetWpl(turned);
+    const l_uint32* in = pixGetData(source);
+    l_uint32* out = pixGetData(turned);
+    const double angle = radians;
+    const float cosine = static_cast<float>(16.0 * std::cos(angle)), sine = static_cast<float>(16.0 * std::sin(angle));
+    const int xMiddle = width / 2, yMiddle = height / 2, lastX = width - 2, lastY = height - 2;
+    // A row's places first, in a loop the compiler makes four pixels a step.
+    std::vector<int> fromXs(static_cast<size_t>(width)), fromYs(static_cast<size_t>(width));
+    for (int y = 0; y < height; y++) {
+        l_uint32* words = out + static_cast<ptrdiff_t>(y) * wplOut;
+        words[wplOut - 1] = 0;  // the bytes past a row's last pixel are zeros, not whatever was there
+        TPixel* line = reinterpret_cast<TPixel*>(words);
+        // A pixel (x, y) comes from (xm + (x - xm) cos + (y - ym) sin, ym + (y - ym) cos - (x - xm) sin).
+        const float upSine = static_cast<float>(yMiddle - y) * sine, downCosine = static_cast<float>(y - yMiddle) * cosine;
+        int* __restrict xs = fromXs.data();
+        int* __restrict ys = fromYs.data();
+        for (int x = 0; x < width; x++) {
+            xs[x] = static_cast<int>(static_cast<float>(x - xMiddle) * cosine - upSine);
+            ys[x] = static_cast<int>(downCosine + static_cast<float>(xMiddle - x) * sine);
+        }
+        for (int x = 0; x < width; x++) {
+            const int fromX = xs[x], fromY = ys[x];
+            const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
+            TPixel& pixel = line[TPixels::At(x)];
+            if (x0 < 0 || y0 < 0 || x0 > lastX || y0 > lastY) {
+                pixel = TPixels::White;
+                continue;
+            }
+            const TPixel* above = TPixels::Row(in + static_cast<ptrdiff_t>(y0) * wplIn);
+            const TPixel* below = TPixels::Row(in + static_cast<ptrdiff_t>(y0 + 1) * wplIn);
+            const TPixel p00 = above[TPixels::At(x0)], p01 = above[TPixels::At(x0 + 1)];
+            const TPixel p10 = below[TPixels::At(x0)], p11 = below[TPixels::At(x0 + 1)];
+            // Plain paper (all four alike) costs no weighing.
+            if (p00 == p01 && p10 == p11 && p00 == p10)
+                pixel = TPixels::Plain(p00);
+            else
+                pixel = TPixels::Weighed(p00, p01, p10, p11, static_cast<uint32_t>(fromX & 15), static_cast<uint32_t>(fromY & 15));
+        }
+    }
+}
+
 // Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
-// bringing in white; null below a tenth of a degree (nothing to level).
+// bringing in white; null below a tenth of a degree (nothing to level). Grey and colour pages are
+// turned here, to the same pixels as Leptonica's area mapping in three quarters of its work;
+// other images by Leptonica.
 CPixelsPtr TurnedBy(Pix* source, float degrees)
 {
     if (std::fabs(degrees) < MinSkewCorrection)
         return CPixelsPtr();
     const float radians = degrees * static_cast<float>(M_PI / 180.0);
-    return Finished(pixRotate(source, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0), source);
+    const int depth = pixGetDepth(source);
+    const bool grey = depth == 8 && !pixGetColormap(source), colour = depth == 32 && pixGetSpp(source) != 4;
+    if ((!grey && !colour) || pixGetWidth(source) < 2 || pixGetHeight(source) < 2)
+        return Finished(pixRotate(source, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0), source);
+    CPixHolder turned(Made(pixCreateNoInit(pixGetWidth(source), pixGetHeight(source), depth)));
+    pixCopyResolution(turned.get(), source);
+    pixCopyInputFormat(turned.get(), source);
+    pixSetSpp(turned.get(), pixGetSpp(source));
+    if (grey)
+        TurnRows<CGreyPixels>(source, turned.get(), radians);
+    else
+        TurnRows<CColourPixels>(source, turned.get(), radians);
+    return Finished(turned.release(), source);
 }
 
 CPixelsPtr Deskewed(Pix* source)

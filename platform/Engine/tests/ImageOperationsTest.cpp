@@ -189,6 +189,56 @@ TEST(ImageOperations, DeskewStraightensRules)
     EXPECT_LT(std::fabs(after), 0.5f);
 }
 
+// Levelling turns a grey or colour page to the very pixels Leptonica's area-mapped turn makes,
+// white brought in at the corners, at angles either way and widths that end inside a word or not;
+// the bytes past a grey row's last pixel are zeros.
+TEST(ImageOperations, LevellingTurnsPagesAsLeptonicaDoes)
+{
+    for (const int width : {601, 640}) {
+        // Soft strokes on a ground of grain, in colours that differ in every channel.
+        CPixOwner colour(pixCreate(width, 457, 32));
+        uint32_t seed = 7;
+        for (int y = 0; y < 457; y++)
+            for (int x = 0; x < width; x++) {
+                seed = seed * 1103515245u + 12345u;
+                const int grain = static_cast<int>(seed >> 24) % 21;
+                const bool ink = (x / 7 + y / 11) % 5 == 0;
+                const int r = ink ? 40 + grain : 235 - grain, g = ink ? 30 + x % 60 : 220 - grain / 2;
+                const int b = ink ? 90 - grain : 180 + y % 70;
+                pixSetPixel(colour.pix, x, y, static_cast<l_uint32>(r << 24 | g << 16 | b << 8));
+            }
+        pixSetResolution(colour.pix, 300, 300);
+        CPixOwner grey(pixConvertRGBToLuminance(colour.pix));
+        pixSetResolution(grey.pix, 300, 300);
+        for (const float degrees : {0.6f, -2.3f, 7.9f}) {
+            for (Pix* page : {grey.pix, colour.pix}) {
+                SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(degrees) + " degrees, " +
+                             std::to_string(pixGetDepth(page)) + " bits");
+                EngineImpl::CPreparationSteps steps;
+                steps.FirstLevelling = degrees;
+                const EngineImpl::CPixelsPtr ours = EngineImpl::Prepared(page, steps);
+                ASSERT_TRUE(ours);
+                CPixOwner theirs(pixRotate(page, degrees * static_cast<float>(M_PI / 180.0), L_ROTATE_AREA_MAP,
+                                           L_BRING_IN_WHITE, 0, 0));
+                ASSERT_EQ(pixGetDepth(page), pixGetDepth(ours->Get()));
+                ASSERT_EQ(pixGetWidth(page), pixGetWidth(ours->Get()));
+                ASSERT_EQ(pixGetHeight(page), pixGetHeight(ours->Get()));
+                EXPECT_EQ(300, pixGetXRes(ours->Get()));
+                l_int32 same = 0;
+                ASSERT_EQ(0, pixEqual(theirs.pix, ours->Get(), &same));
+                EXPECT_TRUE(same);
+                l_uint32 corner = 0;
+                pixGetPixel(ours->Get(), 0, 0, &corner);
+                EXPECT_EQ(pixGetDepth(page) == 8 ? 0xFFu : 0xFFFFFF00u, corner);
+                if (pixGetDepth(page) == 8 && width % 4) {
+                    const l_uint32 last = pixGetData(ours->Get())[pixGetWpl(ours->Get()) * 200 + pixGetWpl(ours->Get()) - 1];
+                    EXPECT_EQ(0u, last & (0xFFFFFFFFu >> (8 * (width % 4))));
+                }
+            }
+        }
+    }
+}
+
 TEST(ImageOperations, ParametersThatLeaveNothingToDoGiveNoImage)
 {
     CPixOwner source(MarkedImage(8));

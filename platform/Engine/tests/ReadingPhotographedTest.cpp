@@ -4,6 +4,7 @@
 // the same file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,8 +178,10 @@ TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTe
         for (size_t i = 0; i < pages.size(); i++) {
             SCOPED_TRACE(cases[i].Name);
             CLocked locked(batch, added[static_cast<int>(i)]);
-            ReadingTesting::ExpectReadsAsWellAsTesseract(added[static_cast<int>(i)], PageGenerator::ProseWords(pages[i]),
-                                                         theirs[i]);
+            const double ours = ReadingTesting::ExpectReadsAsWellAsTesseract(
+                added[static_cast<int>(i)], PageGenerator::ProseWords(pages[i]), theirs[i]);
+            std::printf("%s, %s: %.2f %% of the words in order (tesseract %.2f %%)\n", cases[i].Name,
+                        preprocess ? "enhanced" : "as it came", ours, theirs[i]);
         }
         batch->GetPages()->DeletePages(added);
     }
