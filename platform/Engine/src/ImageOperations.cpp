@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace EngineImpl {
 
@@ -206,18 +209,22 @@ CPixelsPtr Rotated(Pix* source, int quads)
 }
 
 // The pixels of an 8-bit image (bytes) and of a 32-bit one (words), and the pixel between the
-// four around a place a share fx across and fy down from the first (in 16ths): each channel the
-// four weighed by how near the place lies to each, across a row first, then down, and rounded. The
-// fourth byte of a colour is no colour: it comes out 0, as Leptonica's colours have it.
+// four around a place (x0, above and x0 + 1, below it) a share fx across and fy down from the
+// first (in 16ths): each channel the four weighed by how near the place lies to each, across a
+// row first, then down, and rounded. The fourth byte of a colour is no colour: it comes out 0, as
+// Leptonica's colours have it.
 struct CGreyPixels {
     typedef l_uint8 TPixel;
     static constexpr TPixel White = 0xFF;
-    static TPixel Weighed(TPixel p00, TPixel p01, TPixel p10, TPixel p11, uint32_t fx, uint32_t fy)
+    static TPixel Between(const TPixel* above, const TPixel* below, int x0, uint32_t fx, uint32_t fy)
     {
+        const TPixel p00 = above[At(x0)], p01 = above[At(x0 + 1)], p10 = below[At(x0)], p11 = below[At(x0 + 1)];
+        // Plain paper (all four alike) costs no weighing.
+        if (p00 == p01 && p10 == p11 && p00 == p10)
+            return p00;
         const uint32_t ax = 16 - fx, ay = 16 - fy;
         return static_cast<TPixel>(((p00 * ax + p01 * fx) * ay + (p10 * ax + p11 * fx) * fy + 128) >> 8);
     }
-    static TPixel Plain(TPixel p) { return p; }
     static const TPixel* Row(const l_uint32* line) { return reinterpret_cast<const l_uint8*>(line); }
     // Leptonica keeps four 8-bit pixels to a word, the first in its highest byte.
     static size_t At(int64_t x) { return static_cast<size_t>(x ^ 3); }
@@ -226,10 +233,38 @@ struct CGreyPixels {
 struct CColourPixels {
     typedef l_uint32 TPixel;
     static constexpr TPixel White = 0xFFFFFF00u;
-    // Red and blue side by side in the halves of one word, green alone: a channel weighed comes to
-    // 16 bits at most, the sum an 8-bit pixel of its value would come to.
-    static TPixel Weighed(TPixel p00, TPixel p01, TPixel p10, TPixel p11, uint32_t fx, uint32_t fy)
+#if defined(__SSE2__)
+    // Each channel in a 16-bit lane (its sum comes to 65280 at most): a pixel and the one right of
+    // it side by side, times the weights across, then the row above beside the row below, times
+    // the weights down, each half added to the other. The weights of a share f: 16 - f in the low
+    // half, f in the high one.
+    struct CWeights {
+        __m128i Of[16];
+        CWeights()
+        {
+            for (short f = 0; f < 16; f++) {
+                const short a = static_cast<short>(16 - f);
+                Of[f] = _mm_set_epi16(f, f, f, f, a, a, a, a);
+            }
+        }
+    };
+    static TPixel Between(const TPixel* above, const TPixel* below, int x0, uint32_t fx, uint32_t fy)
     {
+        static const CWeights weights;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i across = weights.Of[fx];
+        const __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + x0)), zero), across);
+        const __m128i bottom = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + x0)), zero), across);
+        const __m128i rows = _mm_unpacklo_epi64(_mm_add_epi16(top, _mm_srli_si128(top, 8)), _mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)));
+        const __m128i down = _mm_mullo_epi16(rows, weights.Of[fy]);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(down, _mm_srli_si128(down, 8)), _mm_set1_epi16(128));
+        return static_cast<TPixel>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), zero))) & White;
+    }
+#else
+    // Red and blue side by side in the halves of one word, green alone.
+    static TPixel Between(const TPixel* above, const TPixel* below, int x0, uint32_t fx, uint32_t fy)
+    {
+        const TPixel p00 = above[x0], p01 = above[x0 + 1], p10 = below[x0], p11 = below[x0 + 1];
         const uint32_t ax = 16 - fx, ay = 16 - fy;
         auto redBlue = [](TPixel p) { return p >> 8 & 0x00FF00FFu; };
         auto green = [](TPixel p) { return p >> 16 & 0xFFu; };
@@ -238,7 +273,7 @@ struct CColourPixels {
         // Red's sum over 256 lies where red goes, blue's where blue goes.
         return ((rb + 0x00800080u) & 0xFF00FF00u) | ((g + 128) >> 8) << 16;
     }
-    static TPixel Plain(TPixel p) { return p & White; }
+#endif
     static const TPixel* Row(const l_uint32* line) { return line; }
     static size_t At(int64_t x) { return static_cast<size_t>(x); }
 };
@@ -273,30 +308,32 @@ void TurnRows(Pix* source, Pix* turned, float radians)
             xs[x] = static_cast<int>(static_cast<float>(x - xMiddle) * cosine - upSine);
             ys[x] = static_cast<int>(downCosine + static_cast<float>(xMiddle - x) * sine);
         }
+        // The source rows change every so many pixels along a row: they are found only then.
+        int rowsAt = -1;
+        const TPixel* above = nullptr;
+        const TPixel* below = nullptr;
         for (int x = 0; x < width; x++) {
             const int fromX = xs[x], fromY = ys[x];
             const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
             TPixel& pixel = line[TPixels::At(x)];
-            if (x0 < 0 || y0 < 0 || x0 > lastX || y0 > lastY) {
+            // Off the image (a place left of or above it wraps round to a large one).
+            if (static_cast<unsigned>(x0) > static_cast<unsigned>(lastX) || static_cast<unsigned>(y0) > static_cast<unsigned>(lastY)) {
                 pixel = TPixels::White;
                 continue;
             }
-            const TPixel* above = TPixels::Row(in + static_cast<ptrdiff_t>(y0) * wplIn);
-            const TPixel* below = TPixels::Row(in + static_cast<ptrdiff_t>(y0 + 1) * wplIn);
-            const TPixel p00 = above[TPixels::At(x0)], p01 = above[TPixels::At(x0 + 1)];
-            const TPixel p10 = below[TPixels::At(x0)], p11 = below[TPixels::At(x0 + 1)];
-            // Plain paper (all four alike) costs no weighing.
-            if (p00 == p01 && p10 == p11 && p00 == p10)
-                pixel = TPixels::Plain(p00);
-            else
-                pixel = TPixels::Weighed(p00, p01, p10, p11, static_cast<uint32_t>(fromX & 15), static_cast<uint32_t>(fromY & 15));
+            if (y0 != rowsAt) {
+                rowsAt = y0;
+                above = TPixels::Row(in + static_cast<ptrdiff_t>(y0) * wplIn);
+                below = TPixels::Row(in + static_cast<ptrdiff_t>(y0 + 1) * wplIn);
+            }
+            pixel = TPixels::Between(above, below, x0, static_cast<uint32_t>(fromX & 15), static_cast<uint32_t>(fromY & 15));
         }
     }
 }
 
 // Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
 // bringing in white; null below a tenth of a degree (nothing to level). Grey and colour pages are
-// turned here, to the same pixels as Leptonica's area mapping in three quarters of its work;
+// turned here, to the same pixels as Leptonica's area mapping in a little over half its work;
 // other images by Leptonica.
 CPixelsPtr TurnedBy(Pix* source, float degrees)
 {
