@@ -19,6 +19,8 @@ const int ReducedFrom = 250;
 // direction's (Leptonica's measure: how far out on the tail of chance the counts lie).
 const float AscendersConfidence = 10.0f;
 const float AscendersRatio = 3.0f;
+// A page of fewer rows than three times this is looked at whole at once.
+const int UprightBandFrom = 300;
 
 struct CPixDeleter {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -74,6 +76,19 @@ TOrientationCorrection DetectOrientation(Pix* source)
     if (!source || pixGetWidth(source) < 16 || pixGetHeight(source) < 16)
         return OC_None;
     int resolution = pixGetXRes(source);
+    // Most pages come upright: where the ascenders of the middle third of the page tell it is, it
+    // is, at a third of the work of looking at the whole page. Any other answer of the band (a
+    // turn, too few letters, a band of pictures) is left to the whole page.
+    if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 3 * UprightBandFrom) {
+        const int height = pixGetHeight(source);
+        Box* band = boxCreate(0, height / 3, pixGetWidth(source), height / 3);
+        CPixHolder middle(band ? pixClipRectangle(source, band, nullptr) : nullptr);
+        boxDestroy(&band);
+        CPixHolder halved(middle ? HalvedGrey(middle.get()) : nullptr);
+        bool known = false;
+        if (halved && TurnOfAscenders(halved.get(), resolution / 2, known) == OC_None && known)
+            return OC_None;
+    }
     CPixHolder reduced;
     if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 64) {
         reduced.reset(HalvedGrey(source));
