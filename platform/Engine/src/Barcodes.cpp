@@ -302,14 +302,24 @@ int InkCut(const unsigned char* framed, int stride, int width, int height)
     Numa* histogram = numaMakeConstant(0, 256);
     if (!histogram)
         return -1;
-    std::vector<l_float32> counts(256, 0);
+    // Counted in whole numbers, in four tallies taken in turn: a page's paper is one value, and a
+    // single tally of it would wait on its own last count at every pixel.
+    std::vector<uint32_t> counts(4 * 256, 0);
     for (int y = 0; y < height; y += 2) {
         const unsigned char* row = framed + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(stride) + kQuietMargin;
-        for (int x = 0; x < width; x += 2)
-            counts[row[x]] += 1;
+        int x = 0;
+        for (; x + 6 < width; x += 8) {
+            counts[row[x]]++;
+            counts[256 + row[x + 2]]++;
+            counts[512 + row[x + 4]]++;
+            counts[768 + row[x + 6]]++;
+        }
+        for (; x < width; x += 2)
+            counts[row[x]]++;
     }
-    for (int value = 0; value < 256; value++)
-        numaSetValue(histogram, value, counts[static_cast<size_t>(value)]);
+    for (size_t value = 0; value < 256; value++)
+        numaSetValue(histogram, static_cast<l_int32>(value),
+                     static_cast<l_float32>(counts[value] + counts[256 + value] + counts[512 + value] + counts[768 + value]));
     l_float32 dark = 0, middle = 0;
     const bool measured = numaHistogramGetValFromRank(histogram, 0.01f, &dark) == 0 &&
                           numaHistogramGetValFromRank(histogram, 0.5f, &middle) == 0;
