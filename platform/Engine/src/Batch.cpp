@@ -442,8 +442,9 @@ public:
             ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
     }
     // The new page keeps the pixels its file's bytes were encoded from for its first opening, while
-    // the pixels new pages keep so fit in a sixteenth of the memory the process may use; a page
-    // beyond that decodes its file when it is opened.
+    // the pixels new pages keep so fit in a sixteenth of the memory the process may use, 256 MB at
+    // most (a window may leave pages unopened for long); a page beyond that decodes its file when
+    // it is opened.
     void keepEncoded(const PObj::CPtr<IBatchPage>& page, const CPixelsPtr& pixels, const CBytes& file)
     {
         auto bytesOf = [](const CPixelsPtr& held) {
@@ -453,7 +454,7 @@ public:
         int64_t held = bytesOf(pixels);
         for (const auto& other : pages)
             held += bytesOf(other->encodedPixels);
-        if (held > PageMemoryLimit() / 4)
+        if (held > std::min<int64_t>(PageMemoryLimit() / 4, int64_t{256} << 20))
             return;
         CBatchPage* kept = own(page);
         kept->encodedPixels = pixels;

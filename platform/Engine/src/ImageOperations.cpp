@@ -474,6 +474,44 @@ CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOp
     }
 }
 
+Pix* HalvedMean(Pix* grey)
+{
+    if (!grey || pixGetWidth(grey) < 2 || pixGetHeight(grey) < 2) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    if (pixGetDepth(grey) != 8 || pixGetColormap(grey))
+        return Made(pixScaleAreaMap2(grey));
+    const int wd = pixGetWidth(grey) / 2, hd = pixGetHeight(grey) / 2;
+    Pix* out = Made(pixCreate(wd, hd, 8));
+    pixCopyResolution(out, grey);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    const int wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(grey);
+    l_uint32* dataOut = pixGetData(out);
+    // Two of a word's four pixels (the first in its top byte) in the halves of a word: the sums of
+    // the four pixels of two squares at once, each shifted down by two as Leptonica rounds.
+    constexpr l_uint32 lanes = 0x00ff00ffu;
+    auto means = [&](const l_uint32* top, const l_uint32* bottom, int k) -> l_uint32 {
+        if (k >= wplIn)
+            return 0;
+        const l_uint32 a = top[k], b = bottom[k];
+        const l_uint32 sums = (a >> 8 & lanes) + (a & lanes) + (b >> 8 & lanes) + (b & lanes);
+        return sums >> 2 & lanes;
+    };
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* bottom = top + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            const l_uint32 first = means(top, bottom, 2 * k), second = means(top, bottom, 2 * k + 1);
+            line[k] = (first >> 16) << 24 | (first & 0xffu) << 16 | (second >> 16) << 8 | (second & 0xffu);
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
+}
+
 Pix* HalvedDark(Pix* source)
 {
     if (!source || pixGetWidth(source) < 2 || pixGetHeight(source) < 2) {
@@ -484,8 +522,34 @@ Pix* HalvedDark(Pix* source)
         return Made(pixReduceRankBinaryCascade(source, 1, 0, 0, 0));
     // An 8-bit image is read as it is; others through their grey.
     CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
-    CPixHolder darkest(Made(pixScaleGrayMinMax2(grey ? grey.get() : source, L_CHOOSE_MIN)));
-    return Made(pixThresholdToBinary(darkest.get(), 128));
+    Pix* in = grey ? grey.get() : source;
+    const int wd = pixGetWidth(in) / 2, hd = pixGetHeight(in) / 2;
+    Pix* out = Made(pixCreate(wd, hd, 1));
+    pixCopyResolution(out, in);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    const int wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(in);
+    l_uint32* dataOut = pixGetData(out);
+    // A word holds four grey pixels, the first in its top byte; a pixel is dark below 128, where
+    // its top bit is clear. Of two rows' words, the pixels of a pair are both light where the top
+    // bits of all four are set. Each word of the half holds 32 pixels, the first in its top bit.
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* bottom = top + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(wplIn, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
+                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
+                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
 }
 
 bool MeasureSkew(Pix* source, float& degrees)
@@ -651,28 +715,57 @@ Pix* BrightestOfBlocks(Pix* grey, int step)
     };
     std::vector<l_uint32> largestSum(static_cast<size_t>(wd) * hd, 0), edge(static_cast<size_t>(wd) * hd, 0);
     std::vector<char> inner(static_cast<size_t>(wd) * hd, 0);
+    // The rows as bytes (a word's four pixels, its top byte first), and each column's sum over
+    // the row and the ones above and below it.
+    const size_t rowBytes = static_cast<size_t>(wpl) * 4;
+    std::vector<unsigned char> rows(3 * rowBytes);
+    auto unpack = [&](int y, unsigned char* bytes) {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (int k = 0; k < wpl; k++) {
+            const l_uint32 four = line[k];
+            bytes[4 * k] = static_cast<unsigned char>(four >> 24);
+            bytes[4 * k + 1] = static_cast<unsigned char>(four >> 16);
+            bytes[4 * k + 2] = static_cast<unsigned char>(four >> 8);
+            bytes[4 * k + 3] = static_cast<unsigned char>(four);
+        }
+    };
     std::vector<l_uint32> columns(static_cast<size_t>(w));
     for (int i = 0; i < hc; i++) {
         const size_t rowOfBlocks = static_cast<size_t>(i / step) * static_cast<size_t>(wd);
-        const bool edgeRow = i <= 1 || i >= h - 1;
-        if (!edgeRow) {
-            const l_uint32* above = data + static_cast<ptrdiff_t>(i - 1) * wpl;
-            const l_uint32* line = above + wpl;
-            const l_uint32* below = line + wpl;
-            for (int x = 0; x < std::min(w, wc + 1); x++)
-                columns[static_cast<size_t>(x)] =
-                    GET_DATA_BYTE(above, x) + GET_DATA_BYTE(line, x) + GET_DATA_BYTE(below, x);
-        }
-        for (int j = 0; j < wc; j++) {
-            const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
-            if (edgeRow || j <= 1 || j >= w - 1) {
+        if (i <= 1 || i >= h - 1) {
+            for (int j = 0; j < wc; j++) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
                 edge[block] = std::max(edge[block], edgeMean(i, j));
-                continue;
             }
-            const l_uint32 sum = columns[static_cast<size_t>(j - 1)] + columns[static_cast<size_t>(j)] +
-                                 columns[static_cast<size_t>(j + 1)];
-            largestSum[block] = std::max(largestSum[block], sum);
-            inner[block] = 1;
+            continue;
+        }
+        unsigned char* above = rows.data() + static_cast<size_t>((i - 1) % 3) * rowBytes;
+        unsigned char* line = rows.data() + static_cast<size_t>(i % 3) * rowBytes;
+        unsigned char* below = rows.data() + static_cast<size_t>((i + 1) % 3) * rowBytes;
+        if (i == 2) {
+            unpack(i - 1, above);
+            unpack(i, line);
+        }
+        unpack(i + 1, below);
+        const int reach = std::min(w, wc + 1);
+        for (int x = 0; x < reach; x++)
+            columns[static_cast<size_t>(x)] = static_cast<l_uint32>(above[x]) + line[x] + below[x];
+        for (int j : {0, 1, w - 1})
+            if (j < wc) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
+                edge[block] = std::max(edge[block], edgeMean(i, j));
+            }
+        for (int bx = 0; bx < wd; bx++) {
+            const int from = std::max(2, bx * step), to = std::min(w - 1, (bx + 1) * step);
+            l_uint32 largest = 0;
+            for (int j = from; j < to; j++)
+                largest = std::max(largest, columns[static_cast<size_t>(j - 1)] + columns[static_cast<size_t>(j)] +
+                                                columns[static_cast<size_t>(j + 1)]);
+            if (from < to) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(bx);
+                largestSum[block] = std::max(largestSum[block], largest);
+                inner[block] = 1;
+            }
         }
     }
     Pix* out = Made(pixCreate(wd, hd, 8));
@@ -708,7 +801,7 @@ CPixelsPtr EvenlyLit(Pix* source)
     } else {
         // An 8-bit page is halved as it is, not copied first.
         CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
-        half.reset(Made(pixScaleAreaMap2(grey ? grey.get() : source)));
+        half.reset(HalvedMean(grey ? grey.get() : source));
     }
     CPixHolder paper(BrightestOfBlocks(half.get(), step));
     const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));

@@ -104,6 +104,10 @@ constexpr float MinSkewCorrection = 0.1f;
 constexpr float SkewSweepRange = 10.0f;
 constexpr float MinSkewConfidence = 3.0f;
 
+// An 8-bit image at half its size, each pixel the mean of four as Leptonica's pixScaleAreaMap2
+// gives it, at a fraction of its work (other images through pixScaleAreaMap2). A new image.
+PELM_EXPORT Pix* HalvedMean(Pix* grey);
+
 // The dark pixels of the image (darker than 128; the 1s of a black and white one) at half its size,
 // as Leptonica's search for skew halves them (pixReduceRankBinary2, level 1): a pixel of the half
 // is dark where any of its four is. Made from the darkest of each four greys, at a fraction of the

@@ -34,7 +34,7 @@ Pix* HalvedGrey(Pix* source)
         return pixScaleToGray2(source);
     // An 8-bit image is halved as it is, not copied first.
     if (pixGetDepth(source) == 8 && !pixGetColormap(source))
-        return pixScaleAreaMap2(source);
+        return HalvedMean(source);
     CPixHolder grey(pixGetDepth(source) == 32 ? pixConvertRGBToLuminance(source) : pixConvertTo8(source, 0));
     return grey ? pixScaleAreaMap2(grey.get()) : nullptr;
 }

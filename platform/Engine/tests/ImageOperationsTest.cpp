@@ -393,8 +393,9 @@ TEST(ImageOperations, BrightestOfBlocksIsLeptonicasBlockMaximumOfTheMean)
 }
 
 // The dark pixels at half size are, pixel for pixel, what Leptonica's search for skew makes of the
-// page's black and white image at full size; so the skew measured on them is the one it measures
-// on that image: grey noise and a skewed page of dark words, at even and odd sizes.
+// page's black and white image at full size, so the skew measured on them is the one it measures
+// on that image; and the grey halved is, to the last level, Leptonica's area map halving: grey
+// noise and a skewed page of dark words, at even and odd sizes.
 TEST(ImageOperations, HalvedDarkPixelsAreTheSkewSearchsOwnHalf)
 {
     for (int kind = 0; kind < 2; kind++)
@@ -422,6 +423,14 @@ TEST(ImageOperations, HalvedDarkPixelsAreTheSkewSearchsOwnHalf)
                 pixDestroy(&page);
                 page = skewed;
             }
+            Pix* halved = EngineImpl::HalvedMean(page);
+            Pix* areaMap = pixScaleAreaMap2(page);
+            l_int32 equalMeans = 0;
+            ASSERT_NE(halved, nullptr);
+            EXPECT_EQ(0, pixEqual(areaMap, halved, &equalMeans));
+            EXPECT_TRUE(equalMeans);
+            pixDestroy(&areaMap);
+            pixDestroy(&halved);
             Pix* full = pixThresholdToBinary(page, 128);
             Pix* expected = pixReduceRankBinaryCascade(full, 1, 0, 0, 0);
             Pix* got = EngineImpl::HalvedDark(page);
