@@ -11,6 +11,9 @@
 
 #include <leptonica/allheaders.h>
 #include <zbar.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace EngineImpl {
 
@@ -198,11 +201,12 @@ public:
             if (from % 4 == 0) {
                 // A word holds four pixels, the first in its top byte.
                 for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
-                    const l_uint32 four = *word;
-                    out[x] = static_cast<unsigned char>(four >> 24);
-                    out[x + 1] = static_cast<unsigned char>(four >> 16);
-                    out[x + 2] = static_cast<unsigned char>(four >> 8);
-                    out[x + 3] = static_cast<unsigned char>(four);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                    const l_uint32 four = __builtin_bswap32(*word);
+                    std::memcpy(out + x, &four, 4);
+#else
+                    std::memcpy(out + x, word, 4);
+#endif
                 }
             }
             for (; x < count; x++)
@@ -329,6 +333,24 @@ int InkCut(const unsigned char* framed, int stride, int width, int height)
     return static_cast<int>((dark + middle) / 2);
 }
 
+// Each value below the cut made black (0), each other white (255), sixteen at a time where the
+// processor can.
+void BlackOrWhite(unsigned char* values, size_t count, unsigned char cut)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cuts = _mm_set1_epi8(static_cast<char>(cut));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        // All ones where the value is at least the cut: it is its own maximum with the cut.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
+                         _mm_cmpeq_epi8(_mm_max_epu8(sixteen, cuts), sixteen));
+    }
+#endif
+    for (; i < count; i++)
+        values[i] = values[i] < cut ? 0 : 255;
+}
+
 // The part of the framed black-and-white buffer the decoder reads: the ink's box with the white
 // margin around it (within the buffer), empty when there is no ink. The decoder reads every second
 // row and column of the part from an offset that its height and width give, turning back at the
@@ -412,8 +434,7 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     // and columns of white paper beyond hold nothing to find.
     PObj::CRect scanned(0, 0, w, h);
     if (cut >= 0) {
-        for (unsigned char& value : bytes)
-            value = value < cut ? 0 : 255;
+        BlackOrWhite(bytes.data(), bytes.size(), static_cast<unsigned char>(cut));
         scanned = InkWithMargin(bytes.data(), w, h);
         if (scanned.IsRectEmpty())
             return found;

@@ -474,6 +474,19 @@ CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOp
     }
 }
 
+namespace {
+
+// A new image of half the width and height of the one given, at half its resolution.
+Pix* HalfSized(Pix* source, int depth)
+{
+    Pix* half = Made(pixCreate(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
+    pixCopyResolution(half, source);
+    pixScaleResolution(half, 0.5f, 0.5f);
+    return half;
+}
+
+}  // namespace
+
 Pix* HalvedMean(Pix* grey)
 {
     if (!grey || pixGetWidth(grey) < 2 || pixGetHeight(grey) < 2) {
@@ -482,11 +495,8 @@ Pix* HalvedMean(Pix* grey)
     }
     if (pixGetDepth(grey) != 8 || pixGetColormap(grey))
         return Made(pixScaleAreaMap2(grey));
-    const int wd = pixGetWidth(grey) / 2, hd = pixGetHeight(grey) / 2;
-    Pix* out = Made(pixCreate(wd, hd, 8));
-    pixCopyResolution(out, grey);
-    pixScaleResolution(out, 0.5f, 0.5f);
-    const int wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
+    Pix* out = HalfSized(grey, 8);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
     const l_uint32* data = pixGetData(grey);
     l_uint32* dataOut = pixGetData(out);
     // Two of a word's four pixels (the first in its top byte) in the halves of a word: the sums of
@@ -523,11 +533,8 @@ Pix* HalvedDark(Pix* source)
     // An 8-bit image is read as it is; others through their grey.
     CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
     Pix* in = grey ? grey.get() : source;
-    const int wd = pixGetWidth(in) / 2, hd = pixGetHeight(in) / 2;
-    Pix* out = Made(pixCreate(wd, hd, 1));
-    pixCopyResolution(out, in);
-    pixScaleResolution(out, 0.5f, 0.5f);
-    const int wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
+    Pix* out = HalfSized(in, 1);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
     const l_uint32* data = pixGetData(in);
     l_uint32* dataOut = pixGetData(out);
     // A word holds four grey pixels, the first in its top byte; a pixel is dark below 128, where
