@@ -9,7 +9,9 @@
 // by Pelmark against `tesseract PAGE out` (target: at most 1.1 times); the same page photographed
 // (uneven light, a shadowed edge, tilt, blur, grain, JPEG) against the clean one, both by Pelmark
 // (target: at most 1.3 times); and a TIFF file of ten pages by Pelmark against one `tesseract`
-// process reading it (target: at most 1.1 times). `PelmarkJobBenchmark costs` measures only these.
+// process reading it (target: at most 1.1 times), with the share of the pages' words each read in
+// order. `PelmarkJobBenchmark costs` measures only these, `PelmarkJobBenchmark tiff` only the TIFF
+// file; `PELMARK_JOB_KEEP=1` keeps the folder of the files and prints its path.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits.h>
 #include <spawn.h>
 #include <string>
@@ -210,6 +214,42 @@ double LeastOfThree(TRun run)
     return least;
 }
 
+// The text file's words.
+std::vector<std::string> WordsOfFile(const std::string& path)
+{
+    std::ifstream file(path);
+    return PageGenerator::WordsOf(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+}
+
+// The ten-page TIFF's cost (see the head of this file); false when a run fails.
+bool TiffCost(const std::string& folder)
+{
+    // Ten pages of prose in one grey TIFF file, as a scanner's software saves them.
+    const std::string tiff = folder + "/ten.tif";
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < 10; i++) {
+        PageGenerator::CPage one = PageGenerator::ProsePage(40 + i, 2480, 3508, 11);
+        const std::vector<std::string> words = PageGenerator::WordsOfPage(one);
+        expected.insert(expected.end(), words.begin(), words.end());
+        Pix* drawn = PageGenerator::Render(one);
+        Pix* grey = pixConvertTo8(drawn, 0);
+        pixSetResolution(grey, 300, 300);
+        pixWriteTiff(tiff.c_str(), grey, IFF_TIFF_ZIP, i == 0 ? "w" : "a");
+        pixDestroy(&grey);
+        pixDestroy(&drawn);
+    }
+    const double pelmarkTiff = LeastOfThree([&] { return PelmarkCpu({tiff}, folder); });
+    const double tesseractTiff = LeastOfThree([&] { return TesseractCpu(tiff, folder); });
+    if (pelmarkTiff < 0 || tesseractTiff < 0)
+        return false;
+    std::printf("ten-page TIFF to TXT: Pelmark %.2f CPU-s, one tesseract process %.2f CPU-s: %.2f (target at most 1.1)\n",
+                pelmarkTiff, tesseractTiff, pelmarkTiff / tesseractTiff);
+    std::printf("ten-page TIFF words in order: Pelmark %.2f %%, tesseract %.2f %%\n",
+                100 * PageGenerator::WordAccuracy(expected, WordsOfFile(folder + "/cost.txt")),
+                100 * PageGenerator::WordAccuracy(expected, WordsOfFile(folder + "/tesseract-cost.txt")));
+    return true;
+}
+
 // The page costs (see the head of this file); false when a run fails.
 bool PageCosts(const std::string& folder)
 {
@@ -230,18 +270,6 @@ bool PageCosts(const std::string& folder)
         pixDestroy(&photo);
     }
     pixDestroy(&upright);
-    // Ten pages of prose in one grey TIFF file, as a scanner's software saves them.
-    const std::string tiff = folder + "/ten.tif";
-    for (size_t i = 0; i < 10; i++) {
-        PageGenerator::CPage one = PageGenerator::ProsePage(40 + i, 2480, 3508, 11);
-        Pix* drawn = PageGenerator::Render(one);
-        Pix* grey = pixConvertTo8(drawn, 0);
-        pixSetResolution(grey, 300, 300);
-        pixWriteTiff(tiff.c_str(), grey, IFF_TIFF_ZIP, i == 0 ? "w" : "a");
-        pixDestroy(&grey);
-        pixDestroy(&drawn);
-    }
-
     const double pelmarkClean = LeastOfThree([&] { return PelmarkCpu({clean}, folder); });
     const double tesseractClean = LeastOfThree([&] { return TesseractCpu(clean, folder); });
     if (pelmarkClean < 0 || tesseractClean < 0)
@@ -255,13 +283,7 @@ bool PageCosts(const std::string& folder)
         std::printf("photographed (%s): Pelmark %.2f CPU-s: %.2f the clean page (target at most 1.3)\n", lookNames[i],
                     photo, photo / pelmarkClean);
     }
-    const double pelmarkTiff = LeastOfThree([&] { return PelmarkCpu({tiff}, folder); });
-    const double tesseractTiff = LeastOfThree([&] { return TesseractCpu(tiff, folder); });
-    if (pelmarkTiff < 0 || tesseractTiff < 0)
-        return false;
-    std::printf("ten-page TIFF to TXT: Pelmark %.2f CPU-s, one tesseract process %.2f CPU-s: %.2f (target at most 1.1)\n",
-                pelmarkTiff, tesseractTiff, pelmarkTiff / tesseractTiff);
-    return true;
+    return TiffCost(folder);
 }
 
 }  // namespace
@@ -269,12 +291,14 @@ bool PageCosts(const std::string& folder)
 int main(int argc, char** argv)
 {
     const std::string folder = MakeFolder();
-    if (argc > 1 && std::string(argv[1]) == "costs") {
-        const bool measured = PageCosts(folder);
-        if (!measured)
-            std::printf("a run failed: see %s\n", folder.c_str());
+    const bool keep = std::getenv("PELMARK_JOB_KEEP") && std::string(std::getenv("PELMARK_JOB_KEEP")) == "1";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "costs" || mode == "tiff") {
+        const bool measured = mode == "costs" ? PageCosts(folder) : TiffCost(folder);
+        if (!measured || keep)
+            std::printf("%s: see %s\n", measured ? "the files" : "a run failed", folder.c_str());
         std::error_code error;
-        if (measured)
+        if (measured && !keep)
             std::filesystem::remove_all(folder, error);
         return measured ? 0 : 1;
     }

@@ -333,7 +333,7 @@ private:
             reportPage(k, chosen.size());
             CPreparedPage prepared;
             describe(prepared, chosen[k], format);
-            whileLoopGoesOn([&] { prepare(prepared, decode(chosen[k], prepared.Spec)); });
+            whileLoopGoesOn([&] { prepare(prepared, decode(chosen[k], prepared.Spec), false, true); });
             addPrepared(prepared, k, chosen.size());
         }
         return true;
@@ -498,7 +498,8 @@ private:
     // PNG file the adder keeps, with the page's size, resolution and colour type read from it. The
     // first page of a file keeps its pixels beside the file's bytes for the window that shows it at
     // once, with the reduced copy a view showing the whole page scales from made here, off the
-    // window's thread.
+    // window's thread. Pages decoded one at a time (image files, the pages of a TIFF) keep them
+    // too (keep): their reading takes them rather than decoding the file just written.
     struct CPreparedPage {
         CNewPageSpec Spec;
         CNewPageImage Image;
@@ -506,7 +507,7 @@ private:
         CBytes OwnContent;  // a PDF page's, where it keeps its own text
         CBytes Jpeg;        // a PDF page's that is one JPEG image
     };
-    void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false) const
+    void prepare(CPreparedPage& prepared, CNewPageImage image, bool first = false, bool keep = false) const
     {
         if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
             Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
@@ -539,7 +540,7 @@ private:
             prepared.Encoded = EncodePngQuickly(*image.Pixels);
             if (reducing.valid())
                 reducing.get();
-            if (first)
+            if (first || keep)
                 image.Encoded = std::move(image.Pixels);
             image.Pixels.reset();
             image.Png = &prepared.Encoded;

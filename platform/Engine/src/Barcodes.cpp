@@ -11,6 +11,9 @@
 
 #include <leptonica/allheaders.h>
 #include <zbar.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace EngineImpl {
 
@@ -198,11 +201,12 @@ public:
             if (from % 4 == 0) {
                 // A word holds four pixels, the first in its top byte.
                 for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
-                    const l_uint32 four = *word;
-                    out[x] = static_cast<unsigned char>(four >> 24);
-                    out[x + 1] = static_cast<unsigned char>(four >> 16);
-                    out[x + 2] = static_cast<unsigned char>(four >> 8);
-                    out[x + 3] = static_cast<unsigned char>(four);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                    const l_uint32 four = __builtin_bswap32(*word);
+                    std::memcpy(out + x, &four, 4);
+#else
+                    std::memcpy(out + x, word, 4);
+#endif
                 }
             }
             for (; x < count; x++)
@@ -302,14 +306,24 @@ int InkCut(const unsigned char* framed, int stride, int width, int height)
     Numa* histogram = numaMakeConstant(0, 256);
     if (!histogram)
         return -1;
-    std::vector<l_float32> counts(256, 0);
+    // Counted in whole numbers, in four tallies taken in turn: a page's paper is one value, and a
+    // single tally of it would wait on its own last count at every pixel.
+    std::vector<uint32_t> counts(4 * 256, 0);
     for (int y = 0; y < height; y += 2) {
         const unsigned char* row = framed + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(stride) + kQuietMargin;
-        for (int x = 0; x < width; x += 2)
-            counts[row[x]] += 1;
+        int x = 0;
+        for (; x + 6 < width; x += 8) {
+            counts[row[x]]++;
+            counts[256 + row[x + 2]]++;
+            counts[512 + row[x + 4]]++;
+            counts[768 + row[x + 6]]++;
+        }
+        for (; x < width; x += 2)
+            counts[row[x]]++;
     }
-    for (int value = 0; value < 256; value++)
-        numaSetValue(histogram, value, counts[static_cast<size_t>(value)]);
+    for (size_t value = 0; value < 256; value++)
+        numaSetValue(histogram, static_cast<l_int32>(value),
+                     static_cast<l_float32>(counts[value] + counts[256 + value] + counts[512 + value] + counts[768 + value]));
     l_float32 dark = 0, middle = 0;
     const bool measured = numaHistogramGetValFromRank(histogram, 0.01f, &dark) == 0 &&
                           numaHistogramGetValFromRank(histogram, 0.5f, &middle) == 0;
@@ -317,6 +331,24 @@ int InkCut(const unsigned char* framed, int stride, int width, int height)
     if (!measured || middle - dark < 64)
         return -1;
     return static_cast<int>((dark + middle) / 2);
+}
+
+// Each value below the cut made black (0), each other white (255), sixteen at a time where the
+// processor can.
+void BlackOrWhite(unsigned char* values, size_t count, unsigned char cut)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cuts = _mm_set1_epi8(static_cast<char>(cut));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        // All ones where the value is at least the cut: it is its own maximum with the cut.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
+                         _mm_cmpeq_epi8(_mm_max_epu8(sixteen, cuts), sixteen));
+    }
+#endif
+    for (; i < count; i++)
+        values[i] = values[i] < cut ? 0 : 255;
 }
 
 // The part of the framed black-and-white buffer the decoder reads: the ink's box with the white
@@ -402,8 +434,7 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     // and columns of white paper beyond hold nothing to find.
     PObj::CRect scanned(0, 0, w, h);
     if (cut >= 0) {
-        for (unsigned char& value : bytes)
-            value = value < cut ? 0 : 255;
+        BlackOrWhite(bytes.data(), bytes.size(), static_cast<unsigned char>(cut));
         scanned = InkWithMargin(bytes.data(), w, h);
         if (scanned.IsRectEmpty())
             return found;

@@ -23,6 +23,7 @@
 #include "FileLocks.h"
 #include "ImageFiles.h"
 #include "ImageLib.h"
+#include "ImageOperations.h"
 #include "Model.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -440,9 +441,21 @@ public:
         if (added.Size())
             ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
     }
-    // The new page keeps the pixels its file's bytes were encoded from for its first opening.
+    // The new page keeps the pixels its file's bytes were encoded from for its first opening, while
+    // the pixels new pages keep so fit in a sixteenth of the memory the process may use, 256 MB at
+    // most (a window may leave pages unopened for long); a page beyond that decodes its file when
+    // it is opened.
     void keepEncoded(const PObj::CPtr<IBatchPage>& page, const CPixelsPtr& pixels, const CBytes& file)
     {
+        auto bytesOf = [](const CPixelsPtr& held) {
+            Pix* pix = held ? held->Get() : nullptr;
+            return pix ? static_cast<int64_t>(pixGetWpl(pix)) * 4 * pixGetHeight(pix) : 0;
+        };
+        int64_t held = bytesOf(pixels);
+        for (const auto& other : pages)
+            held += bytesOf(other->encodedPixels);
+        if (held > std::min<int64_t>(PageMemoryLimit() / 4, int64_t{256} << 20))
+            return;
         CBatchPage* kept = own(page);
         kept->encodedPixels = pixels;
         kept->encodedFile = Fingerprint(file);
@@ -1508,9 +1521,6 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         spec.ColorType = image->GetInternalFormat();
     }
     PObj::CPtr<CBatchPage> page(new CBatchPage(this, static_cast<int>(at) + 1, spec));
-    // The pixels an earlier new page kept for its first opening are not held any longer.
-    for (auto& other : pages)
-        other->encodedPixels.reset();
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();

@@ -614,16 +614,101 @@ CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOp
     }
 }
 
+namespace {
+
+// A new image of half the width and height of the one given, at half its resolution.
+Pix* HalfSized(Pix* source, int depth)
+{
+    Pix* half = Made(pixCreate(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
+    pixCopyResolution(half, source);
+    pixScaleResolution(half, 0.5f, 0.5f);
+    return half;
+}
+
+}  // namespace
+
+Pix* HalvedMean(Pix* grey)
+{
+    if (!grey || pixGetWidth(grey) < 2 || pixGetHeight(grey) < 2) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    if (pixGetDepth(grey) != 8 || pixGetColormap(grey))
+        return Made(pixScaleAreaMap2(grey));
+    Pix* out = HalfSized(grey, 8);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(grey);
+    l_uint32* dataOut = pixGetData(out);
+    // Two of a word's four pixels (the first in its top byte) in the halves of a word: the sums of
+    // the four pixels of two squares at once, each shifted down by two as Leptonica rounds.
+    constexpr l_uint32 lanes = 0x00ff00ffu;
+    auto means = [&](const l_uint32* top, const l_uint32* bottom, int k) -> l_uint32 {
+        if (k >= wplIn)
+            return 0;
+        const l_uint32 a = top[k], b = bottom[k];
+        const l_uint32 sums = (a >> 8 & lanes) + (a & lanes) + (b >> 8 & lanes) + (b & lanes);
+        return sums >> 2 & lanes;
+    };
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* bottom = top + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            const l_uint32 first = means(top, bottom, 2 * k), second = means(top, bottom, 2 * k + 1);
+            line[k] = (first >> 16) << 24 | (first & 0xffu) << 16 | (second >> 16) << 8 | (second & 0xffu);
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
+}
+
+Pix* HalvedDark(Pix* source)
+{
+    if (!source || pixGetWidth(source) < 2 || pixGetHeight(source) < 2) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    if (pixGetDepth(source) == 1)
+        return Made(pixReduceRankBinaryCascade(source, 1, 0, 0, 0));
+    // An 8-bit image is read as it is; others through their grey.
+    CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
+    Pix* in = grey ? grey.get() : source;
+    Pix* out = HalfSized(in, 1);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(in);
+    l_uint32* dataOut = pixGetData(out);
+    // A word holds four grey pixels, the first in its top byte; a pixel is dark below 128, where
+    // its top bit is clear. Of two rows' words, the pixels of a pair are both light where the top
+    // bits of all four are set. Each word of the half holds 32 pixels, the first in its top bit.
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* bottom = top + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(wplIn, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
+                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
+                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
+}
+
 bool MeasureSkew(Pix* source, float& degrees)
 {
     degrees = 0;
     if (!source || pixGetWidth(source) < 100 || pixGetHeight(source) < 100)
         return false;
-    // Dark pixels at full size; the search reduces them itself (by 4 for the sweep, by 2 for the
-    // finer search), which keeps it cheap on a whole page.
-    CPixHolder binary(Binary(source));
+    // Dark pixels at half size; the search halves them again for the sweep, and searches finer on
+    // these, which keeps it cheap on a whole page.
+    CPixHolder binary(HalvedDark(source));
     l_float32 angle = 0, confidence = 0;
-    const int failed = pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, SkewSweepRange, 1.0f, 0.01f);
+    const int failed = pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 2, 1, SkewSweepRange, 1.0f, 0.01f);
     if (failed != 0 || confidence < MinSkewConfidence)
         return false;
     // Leptonica answers the clockwise turn that levels the lines.
@@ -730,6 +815,120 @@ double ProfileAt(const std::vector<double>& profile, int pixel, int cell)
 
 }  // namespace
 
+Pix* BrightestOfBlocks(Pix* grey, int step)
+{
+    if (!grey) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    const int w = pixGetWidth(grey), h = pixGetHeight(grey);
+    if (pixGetDepth(grey) != 8 || pixGetColormap(grey) || step < 3 || w < std::max(3, step) || h < std::max(3, step)) {
+        CPixHolder smooth(Made(pixBlockconv(grey, 1, 1)));
+        return Made(pixScaleGrayMinMax(smooth.get(), step, step, L_CHOOSE_MAX));
+    }
+    // Leptonica's 3 x 3 mean (pixBlockconv) rounds the sum of the nine pixels, in the same steps
+    // as it does, and mends the first two and the last row and column by its own factors; the
+    // mean of the inner pixels rises with their sum, so a block's brightest is found from its
+    // largest sum. Only the rows and columns the blocks cover are looked at.
+    const int wd = w / step, hd = h / step, wc = wd * step, hc = hd * step;
+    const l_float32 norm = 1.0 / (static_cast<l_float32>(3) * 3);
+    const l_uint32* data = pixGetData(grey);
+    const int wpl = pixGetWpl(grey);
+    auto at = [&](int y, int x) { return static_cast<l_uint32>(GET_DATA_BYTE(data + static_cast<ptrdiff_t>(y) * wpl, x)); };
+    // The mean at a pixel of the first two or the last row or column, as Leptonica reckons it.
+    auto edgeMean = [&](int i, int j) {
+        const int imin = std::max(i - 2, 0), imax = std::min(i + 1, h - 1);
+        const int jmin = std::max(j - 2, 0), jmax = std::min(j + 1, w - 1);
+        l_uint32 sum = 0;
+        for (int y = imin + 1; y <= imax; y++)
+            for (int x = jmin + 1; x <= jmax; x++)
+                sum += at(y, x);
+        l_uint32 val = static_cast<l_uint8>(norm * sum + 0.5);
+        const bool top = i <= 1, bottom = !top && i >= h - 1;
+        const l_float32 normh = top      ? static_cast<l_float32>(3) / static_cast<l_float32>(std::max(1, 1 + i))
+                                : bottom ? static_cast<l_float32>(3) / static_cast<l_float32>(1 + h - i)
+                                         : 1;
+        l_float32 normw = 0;
+        if (j <= 1)
+            normw = static_cast<l_float32>(3) / static_cast<l_float32>(top ? std::max(1, 1 + j) : 1 + j);
+        else if (j >= w - 1)
+            normw = static_cast<l_float32>(3) / static_cast<l_float32>(1 + w - j);
+        if (top || bottom)
+            val = normw > 0 ? static_cast<l_uint8>(L_MIN(val * normh * normw, 255))
+                            : static_cast<l_uint8>(L_MIN(val * normh, 255));
+        else if (normw > 0)
+            val = static_cast<l_uint8>(L_MIN(val * normw, 255));
+        return val;
+    };
+    std::vector<l_uint32> largestSum(static_cast<size_t>(wd) * hd, 0), edge(static_cast<size_t>(wd) * hd, 0);
+    std::vector<char> inner(static_cast<size_t>(wd) * hd, 0);
+    // The rows as bytes (a word's four pixels, its top byte first), and each column's sum over
+    // the row and the ones above and below it.
+    const size_t rowBytes = static_cast<size_t>(wpl) * 4;
+    std::vector<unsigned char> rows(3 * rowBytes);
+    auto unpack = [&](int y, unsigned char* bytes) {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (int k = 0; k < wpl; k++) {
+            const l_uint32 four = line[k];
+            bytes[4 * k] = static_cast<unsigned char>(four >> 24);
+            bytes[4 * k + 1] = static_cast<unsigned char>(four >> 16);
+            bytes[4 * k + 2] = static_cast<unsigned char>(four >> 8);
+            bytes[4 * k + 3] = static_cast<unsigned char>(four);
+        }
+    };
+    std::vector<l_uint32> columns(static_cast<size_t>(w));
+    for (int i = 0; i < hc; i++) {
+        const size_t rowOfBlocks = static_cast<size_t>(i / step) * static_cast<size_t>(wd);
+        if (i <= 1 || i >= h - 1) {
+            for (int j = 0; j < wc; j++) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
+                edge[block] = std::max(edge[block], edgeMean(i, j));
+            }
+            continue;
+        }
+        unsigned char* above = rows.data() + static_cast<size_t>((i - 1) % 3) * rowBytes;
+        unsigned char* line = rows.data() + static_cast<size_t>(i % 3) * rowBytes;
+        unsigned char* below = rows.data() + static_cast<size_t>((i + 1) % 3) * rowBytes;
+        if (i == 2) {
+            unpack(i - 1, above);
+            unpack(i, line);
+        }
+        unpack(i + 1, below);
+        const int reach = std::min(w, wc + 1);
+        for (int x = 0; x < reach; x++)
+            columns[static_cast<size_t>(x)] = static_cast<l_uint32>(above[x]) + line[x] + below[x];
+        for (int j : {0, 1, w - 1})
+            if (j < wc) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
+                edge[block] = std::max(edge[block], edgeMean(i, j));
+            }
+        for (int bx = 0; bx < wd; bx++) {
+            const int from = std::max(2, bx * step), to = std::min(w - 1, (bx + 1) * step);
+            l_uint32 largest = 0;
+            for (int j = from; j < to; j++)
+                largest = std::max(largest, columns[static_cast<size_t>(j - 1)] + columns[static_cast<size_t>(j)] +
+                                                columns[static_cast<size_t>(j + 1)]);
+            if (from < to) {
+                const size_t block = rowOfBlocks + static_cast<size_t>(bx);
+                largestSum[block] = std::max(largestSum[block], largest);
+                inner[block] = 1;
+            }
+        }
+    }
+    Pix* out = Made(pixCreate(wd, hd, 8));
+    l_uint32* outData = pixGetData(out);
+    const int outWpl = pixGetWpl(out);
+    for (int y = 0; y < hd; y++)
+        for (int x = 0; x < wd; x++) {
+            const size_t block = static_cast<size_t>(y) * static_cast<size_t>(wd) + static_cast<size_t>(x);
+            l_uint32 value = edge[block];
+            if (inner[block])
+                value = std::max(value, static_cast<l_uint32>(static_cast<l_uint8>(norm * largestSum[block] + 0.5)));
+            SET_DATA_BYTE(outData + static_cast<ptrdiff_t>(y) * outWpl, x, value);
+        }
+    return out;
+}
+
 CPixelsPtr EvenlyLit(Pix* source)
 {
     if (!source || pixGetDepth(source) == 1)
@@ -747,11 +946,11 @@ CPixelsPtr EvenlyLit(Pix* source)
     if (pixGetDepth(source) == 32) {
         half.reset(Made(pixScaleRGBToGray2(source, 0.299f, 0.587f, 0.114f)));
     } else {
-        CPixHolder grey(Grey(source));
-        half.reset(Made(pixScaleAreaMap2(grey.get())));
+        // An 8-bit page is halved as it is, not copied first.
+        CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
+        half.reset(HalvedMean(grey ? grey.get() : source));
     }
-    CPixHolder smooth(Made(pixBlockconv(half.get(), 1, 1)));
-    CPixHolder paper(Made(pixScaleGrayMinMax(smooth.get(), step, step, L_CHOOSE_MAX)));
+    CPixHolder paper(BrightestOfBlocks(half.get(), step));
     const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));
     const int ph = std::min(rows, static_cast<int>(pixGetHeight(paper.get())));
     auto paperAt = [&](int x, int y) {

@@ -104,6 +104,16 @@ constexpr float MinSkewCorrection = 0.1f;
 constexpr float SkewSweepRange = 10.0f;
 constexpr float MinSkewConfidence = 3.0f;
 
+// An 8-bit image at half its size, each pixel the mean of four as Leptonica's pixScaleAreaMap2
+// gives it, at a fraction of its work (other images through pixScaleAreaMap2). A new image.
+PELM_EXPORT Pix* HalvedMean(Pix* grey);
+
+// The dark pixels of the image (darker than 128; the 1s of a black and white one) at half its size,
+// as Leptonica's search for skew halves them (pixReduceRankBinary2, level 1): a pixel of the half
+// is dark where any of its four is. Made from the darkest of each four greys, at a fraction of the
+// work of making every pixel black or white first. A new image.
+PELM_EXPORT Pix* HalvedDark(Pix* source);
+
 // How far the text lines of the image are turned clockwise, in degrees (negative:
 // counterclockwise); false when the image has too few lines to tell.
 PELM_EXPORT bool MeasureSkew(Pix* source, float& degrees);
@@ -133,6 +143,10 @@ PELM_EXPORT CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps);
 // the page is lit evenly (its paper nowhere darker than three quarters of its brightest) or is
 // black and white.
 PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source);
+// The brightest of Leptonica's 3 x 3 means (pixBlockconv) in each block of step x step pixels of an
+// 8-bit image, as pixScaleGrayMinMax gives them, without making the image of the means: a new
+// image of width / step x height / step pixels.
+PELM_EXPORT Pix* BrightestOfBlocks(Pix* grey, int step);
 
 // An 8-bit copy of a colour page whose every pixel is a shade of grey (red, green and blue alike):
 // it holds all the page holds and is read, measured and turned at a fraction of the work. Null

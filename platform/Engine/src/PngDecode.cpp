@@ -390,7 +390,15 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         if (colour) {
             PackColourLine(row + 1, line, width);
         } else {
-            for (uint32_t x = 0; x < width; x++)
+            // A word holds four pixels, the first in its top byte.
+            uint32_t x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            for (; x + 4 <= width; x += 4) {
+                const uint32_t four = __builtin_bswap32(line[x / 4]);
+                std::memcpy(row + 1 + x, &four, 4);
+            }
+#endif
+            for (; x < width; x++)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }

@@ -5,6 +5,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "ImageOperations.h"
 #include "ReadingPaper.h"
 
 namespace EngineImpl {
@@ -33,13 +34,13 @@ bool SlantOf(Pix* source, int left, int width, float& degrees)
     Box* band = boxCreate(left, 0, width, pixGetHeight(source));
     CPixHolder part(pixClipRectangle(source, band, nullptr));
     boxDestroy(&band);
-    CPixHolder ink(part ? Ink(part.get()) : nullptr);
-    if (!ink)
+    if (!part || (pixGetDepth(part.get()) != 8 && pixGetDepth(part.get()) != 32))
         return false;
+    CPixHolder ink(HalvedDark(part.get()));
     l_float32 angle = 0, confidence = 0;
     // Found at half the size: the bend is a degree or more, no finer search is needed. A band of a
     // quarter of the page tells its slant with less confidence than a whole page.
-    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 2, 2, 7.0f, 0.5f, 0.05f);
+    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 1, 1, 7.0f, 0.5f, 0.05f);
     if (failed != 0 || confidence < 1.0f)
         return false;
     degrees = angle;

@@ -19,6 +19,8 @@ const int ReducedFrom = 250;
 // direction's (Leptonica's measure: how far out on the tail of chance the counts lie).
 const float AscendersConfidence = 10.0f;
 const float AscendersRatio = 3.0f;
+// A page of fewer rows than three times this is looked at whole at once.
+const int UprightBandFrom = 300;
 
 struct CPixDeleter {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -30,6 +32,9 @@ Pix* HalvedGrey(Pix* source)
 {
     if (pixGetDepth(source) == 1)
         return pixScaleToGray2(source);
+    // An 8-bit image is halved as it is, not copied first.
+    if (pixGetDepth(source) == 8 && !pixGetColormap(source))
+        return HalvedMean(source);
     CPixHolder grey(pixGetDepth(source) == 32 ? pixConvertRGBToLuminance(source) : pixConvertTo8(source, 0));
     return grey ? pixScaleAreaMap2(grey.get()) : nullptr;
 }
@@ -74,6 +79,25 @@ TOrientationCorrection DetectOrientation(Pix* source)
     if (!source || pixGetWidth(source) < 16 || pixGetHeight(source) < 16)
         return OC_None;
     int resolution = pixGetXRes(source);
+    // Most pages come upright: where the ascenders of a third of the page (the top one first, where
+    // most pages' text begins) tell it is, it is, at a third of the work of looking at the whole
+    // page. A third that tells a turn, and a page no third of which tells its orientation (too few
+    // letters, pictures), are left to the whole page.
+    if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 3 * UprightBandFrom) {
+        const int height = pixGetHeight(source);
+        for (int third = 0; third < 3; third++) {
+            Box* band = boxCreate(0, third * height / 3, pixGetWidth(source), height / 3);
+            CPixHolder part(band ? pixClipRectangle(source, band, nullptr) : nullptr);
+            boxDestroy(&band);
+            CPixHolder halved(part ? HalvedGrey(part.get()) : nullptr);
+            bool known = false;
+            const TOrientationCorrection turn = halved ? TurnOfAscenders(halved.get(), resolution / 2, known) : OC_None;
+            if (known && turn == OC_None)
+                return OC_None;
+            if (known)
+                break;
+        }
+    }
     CPixHolder reduced;
     if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 64) {
         reduced.reset(HalvedGrey(source));

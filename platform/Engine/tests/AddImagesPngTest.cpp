@@ -563,24 +563,33 @@ public:
                 pixWrite(path.c_str(), pix, IFF_PNG);
                 pixDestroy(&pix);
             }
-            EngineTesting::CPageLocked locked(page);
-            PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
-            const auto* own = dynamic_cast<const EngineImpl::CPixImage*>(image.Ptr());
-            ASSERT_NE(own, nullptr);
-            madeOfPixels.push_back(!own->Deferred());
-            const std::string bytes = EngineTesting::ReadFileBytes(path);
-            EngineImpl::CPixelsPtr decoded =
-                EngineImpl::DecodeImage(EngineImpl::CBytes(bytes.begin(), bytes.end()), PObj::CUnicodeString(L"page"));
-            Pix* got = own->Pixels()->Get();
-            Pix* want = decoded->Get();
-            bool same = pixGetWidth(got) == pixGetWidth(want) && pixGetHeight(got) == pixGetHeight(want) &&
-                        pixGetDepth(got) == pixGetDepth(want) && pixGetSpp(got) == pixGetSpp(want) &&
-                        pixGetXRes(got) == pixGetXRes(want) && pixGetYRes(got) == pixGetYRes(want);
-            for (int y = 0; same && y < pixGetHeight(got); y++)
-                same = std::memcmp(pixGetData(got) + y * pixGetWpl(got), pixGetData(want) + y * pixGetWpl(want),
-                                   static_cast<size_t>(pixGetWidth(got)) * 4) == 0;
-            sameAsFile.push_back(same);
+            Open(page);
         }
+    }
+    // Opens the page and records what its image was made of.
+    void Open(IBatchPage* page)
+    {
+        const auto* file = dynamic_cast<const IBatchPageImageFile*>(page);
+        ASSERT_NE(file, nullptr);
+        const std::string path = EngineTesting::Utf8Of(file->GetImageFilePath());
+        EngineTesting::CPageLocked locked(page);
+        PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+        const auto* own = dynamic_cast<const EngineImpl::CPixImage*>(image.Ptr());
+        ASSERT_NE(own, nullptr);
+        madeOfPixels.push_back(!own->Deferred());
+        const std::string bytes = EngineTesting::ReadFileBytes(path);
+        EngineImpl::CPixelsPtr decoded =
+            EngineImpl::DecodeImage(EngineImpl::CBytes(bytes.begin(), bytes.end()), PObj::CUnicodeString(L"page"));
+        Pix* got = own->Pixels()->Get();
+        Pix* want = decoded->Get();
+        bool same = pixGetWidth(got) == pixGetWidth(want) && pixGetHeight(got) == pixGetHeight(want) &&
+                    pixGetDepth(got) == pixGetDepth(want) && pixGetSpp(got) == pixGetSpp(want) &&
+                    pixGetXRes(got) == pixGetXRes(want) && pixGetYRes(got) == pixGetYRes(want);
+        if (same) {
+            l_int32 equal = 0;
+            same = pixEqual(got, want, &equal) == 0 && equal;
+        }
+        sameAsFile.push_back(same);
     }
     bool rewriteFirst = false;
     std::vector<bool> madeOfPixels, sameAsFile;
@@ -614,6 +623,39 @@ TEST_F(AddImagesPng, APdfsFirstPageOpensWithThePixelsOfItsFile)
         added.DeleteAll();
         into->Close();
     }
+}
+
+// The pages of a TIFF file and a JPEG file are read, after the whole file was added, from the
+// pixels decoded while they were added, not by decoding the page files just written from them: the
+// same pixels as those files hold.
+TEST_F(AddImagesPng, DecodedPagesOpenWithThePixelsTheirFilesWereWrittenFrom)
+{
+    for (int page = 0; page < 3; page++) {
+        Pix* pix = pixCreate(120 + page, 90, 8);
+        pixSetAllArbitrary(pix, 255);
+        pixSetResolution(pix, 300, 300);
+        Box* bar = boxCreate(10, 10 + 20 * page, 80, 12);
+        pixClearInRect(pix, bar);
+        boxDestroy(&bar);
+        pixWriteTiff(PathOf("three.tif").c_str(), pix, IFF_TIFF_ZIP, page == 0 ? "w" : "a");
+        if (page == 0) {
+            Pix* colour = pixConvertTo32(pix);
+            pixWrite(PathOf("one.jpg").c_str(), colour, IFF_JFIF_JPEG);
+            pixDestroy(&colour);
+        }
+        pixDestroy(&pix);
+    }
+    PObj::CPtr<IBatch> into = EngineTesting::CreateMemoryBatch();
+    CRecordingCallbacks callbacks;
+    Add(into, {"three.tif", "one.jpg"}, callbacks);
+    ASSERT_EQ(4, into->GetPages()->GetCount());
+    COpeningSink opening;
+    for (int i = 0; i < 4; i++)
+        opening.Open(into->GetPages()->GetItem(i));
+    EXPECT_EQ(std::vector<bool>(4, true), opening.madeOfPixels);
+    EXPECT_EQ(std::vector<bool>(4, true), opening.sameAsFile);
+    added.DeleteAll();
+    into->Close();
 }
 
 }  // namespace

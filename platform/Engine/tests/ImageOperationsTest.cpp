@@ -404,3 +404,102 @@ TEST(ImageOperations, ThePixelLimitHoldsA0At600Dpi)
 
 }  // namespace
 }  // namespace ImageOperationsTesting
+
+// The brightest 3 x 3 mean of each block is, to the last level, what Leptonica's mean image and its
+// block maximum give: on pages of noise, of white with dark specks and of a ramp, at sizes that
+// end inside a block and at the smallest sizes, its first two and last rows and columns included.
+TEST(ImageOperations, BrightestOfBlocksIsLeptonicasBlockMaximumOfTheMean)
+{
+    const struct {
+        int width, height, step;
+    } sizes[] = {{61, 47, 10}, {200, 120, 10}, {33, 29, 4}, {40, 40, 20}, {9, 12, 3}, {5, 40, 4}};
+    for (const auto& size : sizes)
+        for (int kind = 0; kind < 3; kind++) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " step " +
+                         std::to_string(size.step) + " kind " + std::to_string(kind));
+            Pix* grey = pixCreate(size.width, size.height, 8);
+            unsigned seed = 7u + static_cast<unsigned>(kind);
+            for (int y = 0; y < size.height; y++)
+                for (int x = 0; x < size.width; x++) {
+                    seed = seed * 1103515245u + 12345u;
+                    const unsigned noise = seed >> 16 & 0xff;
+                    const unsigned value = kind == 0 ? noise : kind == 1 ? (noise < 20 ? noise : 255u) : (x * 7 + y * 3) % 256;
+                    pixSetPixel(grey, x, y, value);
+                }
+            Pix* mean = pixBlockconv(grey, 1, 1);
+            Pix* expected = pixScaleGrayMinMax(mean, size.step, size.step, L_CHOOSE_MAX);
+            Pix* got = EngineImpl::BrightestOfBlocks(grey, size.step);
+            l_int32 same = 0;
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(pixGetWidth(expected), pixGetWidth(got));
+            EXPECT_EQ(pixGetHeight(expected), pixGetHeight(got));
+            EXPECT_EQ(0, pixEqual(expected, got, &same));
+            EXPECT_TRUE(same);
+            pixDestroy(&got);
+            pixDestroy(&expected);
+            pixDestroy(&mean);
+            pixDestroy(&grey);
+        }
+}
+
+// The dark pixels at half size are, pixel for pixel, what Leptonica's search for skew makes of the
+// page's black and white image at full size, so the skew measured on them is the one it measures
+// on that image; and the grey halved is, to the last level, Leptonica's area map halving: grey
+// noise and a skewed page of dark words, at even and odd sizes.
+TEST(ImageOperations, HalvedDarkPixelsAreTheSkewSearchsOwnHalf)
+{
+    for (int kind = 0; kind < 2; kind++)
+        for (int odd = 0; odd < 2; odd++) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + (odd ? ", odd size" : ", even size"));
+            const int width = 900 + odd, height = 1200 + odd;
+            Pix* page = pixCreate(width, height, 8);
+            pixSetAllArbitrary(page, 255);
+            unsigned seed = 3u + static_cast<unsigned>(kind);
+            auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0x7fff; };
+            if (kind == 0) {
+                for (int y = 0; y < height; y++)
+                    for (int x = 0; x < width; x++)
+                        pixSetPixel(page, x, y, next() % 256);
+            } else {
+                for (int line = 0; line < 30; line++)
+                    for (int x = 60; x < width - 120;) {
+                        const int length = 20 + static_cast<int>(next() % 80);
+                        Box* word = boxCreate(x, 60 + 36 * line, length, 18);
+                        pixSetInRectArbitrary(page, word, 40 + next() % 60);
+                        boxDestroy(&word);
+                        x += length + 14;
+                    }
+                Pix* skewed = pixRotate(page, 2.3f * 3.14159265f / 180, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+                pixDestroy(&page);
+                page = skewed;
+            }
+            Pix* halved = EngineImpl::HalvedMean(page);
+            Pix* areaMap = pixScaleAreaMap2(page);
+            l_int32 equalMeans = 0;
+            ASSERT_NE(halved, nullptr);
+            EXPECT_EQ(0, pixEqual(areaMap, halved, &equalMeans));
+            EXPECT_TRUE(equalMeans);
+            pixDestroy(&areaMap);
+            pixDestroy(&halved);
+            Pix* full = pixThresholdToBinary(page, 128);
+            Pix* expected = pixReduceRankBinaryCascade(full, 1, 0, 0, 0);
+            Pix* got = EngineImpl::HalvedDark(page);
+            l_int32 same = 0;
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(0, pixEqual(expected, got, &same));
+            EXPECT_TRUE(same);
+            if (kind == 1) {
+                l_float32 angle = 0, confidence = 0;
+                ASSERT_EQ(0, pixFindSkewSweepAndSearch(full, &angle, &confidence, 4, 2, EngineImpl::SkewSweepRange, 1.0f,
+                                                       0.01f));
+                float degrees = 0;
+                ASSERT_TRUE(EngineImpl::MeasureSkew(page, degrees));
+                EXPECT_EQ(-angle, degrees);
+                EXPECT_NEAR(2.3, std::fabs(degrees), 0.1);
+            }
+            pixDestroy(&got);
+            pixDestroy(&expected);
+            pixDestroy(&full);
+            pixDestroy(&page);
+        }
+}
