@@ -46,10 +46,8 @@ protected:
         const int x0 = static_cast<int>(picture.width) - fromRight, y0 = static_cast<int>(picture.height) - fromBottom;
         int darkest = 255;
         for (int y = std::max(0, y0 - 7); y < std::min(static_cast<int>(picture.height), y0 + 7); y++)
-            for (int x = std::max(0, x0 - 25); x < std::min(static_cast<int>(picture.width), x0 + 25); x++) {
-                const uint32_t p = picture.at(x, y);
-                darkest = std::min(darkest, static_cast<int>((((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000));
-            }
+            for (int x = std::max(0, x0 - 25); x < std::min(static_cast<int>(picture.width), x0 + 25); x++)
+                darkest = std::min(darkest, DisplayTesting::Luminance(picture.at(x, y)));
         // Enabled text is #2e3436, disabled #929595.
         return darkest < 100;
     }

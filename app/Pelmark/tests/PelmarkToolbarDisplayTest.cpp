@@ -20,12 +20,7 @@ namespace {
 
 using PelmarkTesting::CPelmarkProcess;
 using PelmarkTesting::CTempFolder;
-
-int Luminance(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return (r * 299 + g * 587 + b * 114) / 1000;
-}
+using DisplayTesting::Luminance;
 
 // A toolbar button as the picture shows it: the columns of its left and right borders, and of the
 // first and last ink of its label between them.

@@ -199,6 +199,12 @@ struct Picture {
     uint32_t at(size_t x, size_t y) const { return pixels[y * width + x]; }
 };
 
+// The brightness of a 0xAARRGGBB pixel, 0 (black) to 255 (white).
+inline int Luminance(uint32_t pixel)
+{
+    return static_cast<int>((((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000);
+}
+
 inline Picture FromContext(CGContextRef port)
 {
     Picture picture;
