@@ -137,18 +137,23 @@ function(pelm_register_test name)
 endfunction()
 
 # pelm_add_display_test(<name> COMMAND <program> [arguments...] [SCREEN <WxHxD>] [ENV <VAR=value...>]
-#                       [SHARDS <n>] [TIMEOUT <seconds>] [LABELS <more labels...>])
+#                       [SHARDS <n>] [TIMEOUT <seconds>] [LABELS <more labels...>] [WINDOW_MANAGER])
 #
 # A test program that needs a display: it runs on an X server of its own (scripts/display-test.sh:
 # a private Xvfb, session bus, home and XDG folders), so display tests run side by side with each
-# other and with the rest of the suite. Label "display".
+# other and with the rest of the suite. Label "display". WINDOW_MANAGER runs a window manager
+# (openbox) on that server, for tests where the focus is the window manager's.
 set(PELM_DISPLAY_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/display-test.sh)
 function(pelm_add_display_test name)
-  cmake_parse_arguments(ARG "" "SCREEN;SHARDS;TIMEOUT" "COMMAND;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW_MANAGER" "SCREEN;SHARDS;TIMEOUT" "COMMAND;ENV;LABELS" ${ARGN})
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1280x1024x24)
   endif()
-  set(command ${PELM_DISPLAY_TEST_SCRIPT} -s ${ARG_SCREEN} --)
+  set(command ${PELM_DISPLAY_TEST_SCRIPT} -s ${ARG_SCREEN})
+  if(ARG_WINDOW_MANAGER)
+    list(APPEND command -w)
+  endif()
+  list(APPEND command --)
   if(ARG_ENV)
     list(APPEND command env ${ARG_ENV})
   endif()

@@ -5,7 +5,10 @@
 # the settings, data, cache and state folders inside it), runtime and temporary folder of the run's
 # own, removed afterwards.
 #
-#   display-test.sh [-s WIDTHxHEIGHTxDEPTH] [--] PROGRAM [ARGUMENTS...]
+#   display-test.sh [-s WIDTHxHEIGHTxDEPTH] [-w] [--] PROGRAM [ARGUMENTS...]
+#
+# With -w a window manager (openbox) runs on the server before the program starts, as on a
+# desktop: it gives the focus to the window clicked or shown and frames the windows.
 #
 # The program runs with DISPLAY set, WAYLAND_DISPLAY unset, GDK_BACKEND=x11 and GSK_RENDERER=cairo,
 # and its status is the script's. No program the test started may outlive it: one still running
@@ -14,21 +17,28 @@
 # what a failed run left.
 set -euo pipefail
 screen="1280x1024x24"
+manager=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -s) screen="$2"; shift 2 ;;
+    -w) manager=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: $0 [-s WIDTHxHEIGHTxDEPTH] [--] PROGRAM [ARGUMENTS...]" >&2
+  echo "usage: $0 [-s WIDTHxHEIGHTxDEPTH] [-w] [--] PROGRAM [ARGUMENTS...]" >&2
   exit 2
 fi
 
 run="$(mktemp -d "${TMPDIR:-/tmp}/pelm-display.XXXXXX")"
 server=""
+wm=""
 cleanup() {
+  if [ -n "$wm" ]; then
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+  fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
@@ -70,6 +80,26 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 # The desktop's session bus is not this run's: the program gets none, as on a machine without a
 # desktop, and tests that talk over a bus start a private one.
 unset DBUS_SESSION_BUS_ADDRESS
+# The window manager, with the run's home (its settings are openbox's own defaults), started
+# before the run's mark like the server: it is the display's, not the test's. The test begins once
+# it has taken the screen (it names itself on the root window).
+if [ "$manager" = "1" ]; then
+  openbox --sm-disable >"$run/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    if ! kill -0 "$wm" 2>/dev/null; then
+      echo "display-test.sh: openbox did not start:" >&2
+      cat "$run/openbox.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    echo "display-test.sh: openbox did not take the screen within 60 s" >&2
+    exit 1
+  fi
+fi
 # Every program the test starts inherits the run's mark, even one that leaves the test's process
 # group or session; the server, started before, does not carry it.
 export PELM_DISPLAY_TEST_RUN="$run"

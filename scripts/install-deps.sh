@@ -17,6 +17,9 @@ PACKAGES+=(libpoppler-private-dev)
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 # The display backend (GTK 4) and what its tests drive and capture the X server with.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick libxfixes-dev)
+# The window manager of the display tests whose focus is a window manager's (-w), and xprop, which
+# tells when it has taken the screen.
+PACKAGES+=(openbox x11-utils)
 # The window benchmark presses keys through XTest.
 PACKAGES+=(libxtst-dev)
 # The send-to library: GIO's default applications, xdg-email and the MIME database.

@@ -1,7 +1,7 @@
 // Saving the document in the main window as a user does, on a display (Xvfb) with real input
-// (xdotool): Save Document after a click in the page list, the File and Edit menus'
-// commands in that state, Save Document on a document that has its name, and a document folder
-// named on the command line.
+// (xdotool), with a window manager (the page list takes the focus a click gives it): Save Document
+// after a click in the page list, the File and Edit menus' commands in that state, Save Document on
+// a document that has its name, and a document folder named on the command line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +75,20 @@ protected:
         std::this_thread::sleep_for(300ms);
     }
 
+    // Chooses the page's row (from 0) in the page list with a click that changes the list's
+    // selection, as after a read that ended on another page: while the window shows that page
+    // already, another one is chosen first. Waits until the window shows the page.
+    void ChoosePage(const std::string& window, int row)
+    {
+        const auto shows = [&](int r) { return "[" + std::to_string(r + 1) + "]"; };
+        if (Title(window).find(shows(row)) != std::string::npos) {
+            ClickPage(window, (row + 1) % 3);
+            ASSERT_TRUE(WaitForTitle(window, shows((row + 1) % 3), 30)) << Title(window);
+        }
+        ClickPage(window, row);
+        ASSERT_TRUE(WaitForTitle(window, shows(row), 30)) << Title(window);
+    }
+
     // Saves the document with Save Document (Ctrl+S, or File ▸ Save Document), its folder typed into
     // the file chooser; waits until the window names it.
     void SaveNamed(CPelmarkProcess& process, const std::string& window, const std::string& folder, bool throughMenu = false)
@@ -139,18 +153,19 @@ protected:
     std::vector<std::vector<std::string>> words;
 };
 
-// Three pages read, page 1 clicked in the page list, Save Document with a name typed in its file
-// chooser: the document is saved there, the window names it, and the program goes on (it once ended
-// with a crash here).
+// Three pages read, page 1 clicked in the page list, Ctrl+S, a name typed in the file chooser and
+// Enter: the document is saved there, the window names it, and the program goes on (it once ended
+// with a crash here, the menus asking for the page the list's selection had before the save).
 TEST_F(PelmarkSaving, SaveDocumentAfterAClickInThePageListSavesAndGoesOn)
 {
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartWithReadPages(process);
     ASSERT_FALSE(window.empty());
-    ClickPage(window, 0);
+    ChoosePage(window, 0);
+    if (HasFatalFailure())
+        return;
     const std::string saved = root.Path() + "/Clicked";
-    // Through the menu, whose items are checked (the page list's selection asked) as it opens.
-    SaveNamed(process, window, saved, true);
+    SaveNamed(process, window, saved);
     if (HasFatalFailure())
         return;
     // The Document menu opened then (its Read Page names what the page list's selection holds)
@@ -178,8 +193,11 @@ TEST_F(PelmarkSaving, TheFileMenusCommandsAfterAClickInThePageList)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartWithReadPages(process);
     ASSERT_FALSE(window.empty());
-    ClickPage(window, 0);
-    SaveNamed(process, window, root.Path() + "/Clicked");
+    ChoosePage(window, 0);
+    if (HasFatalFailure())
+        return;
+    // Through the menu, whose items are checked (the page list's selection asked) as it opens.
+    SaveNamed(process, window, root.Path() + "/Clicked", true);
     if (HasFatalFailure())
         return;
     const std::vector<CCommand> commands = {
@@ -223,7 +241,9 @@ TEST_F(PelmarkSaving, TheEditMenusCommandsAfterAClickInThePageList)
     RunAfterAPageListClick(process, window, commands);
     if (HasFatalFailure())
         return;
-    ClickPage(window, 0);
+    ChoosePage(window, 0);
+    if (HasFatalFailure())
+        return;
     SaveNamed(process, window, root.Path() + "/Edited");
     if (HasFatalFailure())
         return;

@@ -104,26 +104,30 @@ std::string CWindowTest::WaitForQuestion(pid_t pid, const std::string& text, dou
 
 CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
 {
+    // The window's own place on the screen, also inside a window manager's frame (where xdotool's
+    // geometry answers the frame's corner).
     CFrame frame;
-    std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
+    std::istringstream in(ToolOutput({"xwininfo", "-id", window}, scratch));
     for (std::string line; std::getline(in, line);) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
             continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        for (auto [field, into] : {std::pair{"X", &frame.X}, {"Y", &frame.Y}, {"WIDTH", &frame.Width}, {"HEIGHT", &frame.Height}})
+        const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+        const int value = std::atoi(line.c_str() + colon + 1);
+        for (auto [field, into] : {std::pair{"Absolute upper-left X", &frame.X}, {"Absolute upper-left Y", &frame.Y},
+                                   {"Width", &frame.Width}, {"Height", &frame.Height}})
             if (name == field)
                 *into = value;
     }
     return frame;
 }
 
-// The search also answers the root window and the toolkit's 1 x 1 helper windows, which a user
-// does not see: they are left out.
+// The process's own windows, mapped and viewable: without --all xdotool would answer every window
+// of the server (the root window, a window manager's frames). Tiny helper windows of the toolkit's,
+// which a user does not see, are left out.
 std::vector<std::string> CWindowTest::ShownWindows(pid_t pid)
 {
-    const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+    const std::string found = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
     std::istringstream screen(Xdo({"getdisplaygeometry"}));
     int screenWidth = 0, screenHeight = 0;
     screen >> screenWidth >> screenHeight;

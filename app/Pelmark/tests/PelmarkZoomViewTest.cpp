@@ -36,7 +36,7 @@ const CArea ZoomPane{215, 320, 500, 330};
 const CArea ZoomScrollBar{735, 305, 25, 390};
 const CArea Overview{205, 65, 550, 225};
 // The toolbar's Zoom In and Zoom Out buttons.
-const int ZoomInX = 550, ZoomOutX = 620, ToolbarY = 42;
+const int ZoomInX = 583, ZoomOutX = 661, ToolbarY = 42;
 
 class PelmarkZoomView : public PelmarkTesting::CWindowTest {
 protected:

@@ -160,17 +160,36 @@ void DrawCheckBox(Painter& p, const NSButton* button)
     p.text(button->title(), x, p.centredLine(b.origin.y, b.size.height), enabled ? Text : DisabledText, b);
 }
 
+// The room the image and title of a push button take together, placed by the image position.
+struct ButtonContent {
+    NSSize image;
+    double titleWidth, titleHeight, gap, width, height;
+    bool across;
+};
+ButtonContent MeasureButtonContent(const NSButton* button)
+{
+    const bool image = button->showsImage(), title = button->showsTitle();
+    ButtonContent c{};
+    c.image = image ? button->image()->size() : NSZeroSize;
+    c.titleWidth = title ? Painter::textWidth(button->title()) : 0;
+    c.titleHeight = title ? Painter::lineHeight() : 0;
+    c.gap = image && title ? ImageSpacing : 0;
+    const NSCellImagePosition position = button->imagePosition();
+    c.across = position == NSImageLeft || position == NSImageRight || !title || !image;
+    c.width = c.across ? c.image.width + c.gap + c.titleWidth : std::max(c.image.width, c.titleWidth);
+    c.height = c.across ? std::max(c.image.height, c.titleHeight) : c.image.height + c.gap + c.titleHeight;
+    return c;
+}
+
 // The image and title of a push button, placed by the image position and centred together.
 void DrawButtonContent(Painter& p, const NSButton* button, CGRect inner, uint32_t color)
 {
     const bool image = button->showsImage(), title = button->showsTitle();
-    const NSSize i = image ? button->image()->size() : NSZeroSize;
-    const double tw = title ? Painter::textWidth(button->title()) : 0, th = title ? Painter::lineHeight() : 0;
-    const double gap = image && title ? ImageSpacing : 0;
+    const ButtonContent c = MeasureButtonContent(button);
+    const NSSize i = c.image;
+    const double tw = c.titleWidth, th = c.titleHeight, gap = c.gap, w = c.width, h = c.height;
+    const bool across = c.across;
     const NSCellImagePosition position = button->imagePosition();
-    const bool across = position == NSImageLeft || position == NSImageRight || !title || !image;
-    const double w = across ? i.width + gap + tw : std::max(i.width, tw);
-    const double h = across ? std::max(i.height, th) : i.height + gap + th;
     const double x = inner.origin.x + std::floor((inner.size.width - w) / 2);
     const double y = inner.origin.y + std::floor((inner.size.height - h) / 2);
     double ix = x, iy = y + std::floor((h - i.height) / 2), tx = x, ty = y + std::floor((h - th) / 2);
@@ -224,6 +243,22 @@ void NSButton::drawRect(NSRect)
     const CGRect b = p.bounds();
     p.frame(b, Radius, enabled ? Border : DisabledBorder, enabled ? Face : DisabledFace);
     DrawButtonContent(p, this, CGRectInset(b, BorderWidth + ButtonPadding, BorderWidth), enabled ? Text : DisabledText);
+}
+
+void NSButton::sizeToFit()
+{
+    NSSize size;
+    if (isCheckBox() || isRadio()) {
+        const double th = showsTitle() ? Painter::lineHeight() : 0;
+        size = NSMakeSize(CheckSize + (showsTitle() ? CheckSpacing + Painter::textWidth(title()) : 0), std::max(CheckSize, th));
+    } else if (isDisclosure()) {
+        size = NSMakeSize(DisclosureSize, DisclosureSize);
+    } else {
+        const ButtonContent c = MeasureButtonContent(this);
+        size = NSMakeSize(c.width + 2 * (BorderWidth + ButtonPadding), c.height + 2 * BorderWidth);
+    }
+    // Whole pixels, so that the widget's own measure of the text (rounded up) fits too.
+    setFrame(NSMakeRect(frame().origin.x, frame().origin.y, std::ceil(size.width), std::ceil(size.height)));
 }
 
 void NSPopUpButton::drawRect(NSRect)

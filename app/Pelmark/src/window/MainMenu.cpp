@@ -1221,9 +1221,12 @@ NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width)
         {IdEditUndo, "Undo"}};
     double x = gap;
     for (const auto& [id, title] : buttons) {
-        const double w = 12 + 7.0 * static_cast<double>(std::string(title).size());
-        NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(x, 2, w, height - 4));
+        // Each button as wide as its label needs, in the strip's height.
+        NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(x, 2, 0, height - 4));
         button->setTitle(NSStr(title).get());
+        button->sizeToFit();
+        const double w = button->frame().size.width;
+        button->setFrame(NSMakeRect(x, 2, w, height - 4));
         button->setTag(static_cast<NSInteger>(id));
         button->setTarget(menuTarget.get());
         button->setAction("runCommand:");

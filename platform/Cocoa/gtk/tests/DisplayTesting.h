@@ -173,12 +173,15 @@ inline void Xdotool(std::initializer_list<std::string> arguments)
     PumpPending();
 }
 
-// How many windows of this process the X server shows now (a pop-up menu or list comes with a
-// small helper window of the toolkit's, counted too); the loop runs meanwhile.
+// How many windows of this process the X server shows now: mapped and viewable, named as this
+// process's (a pop-up menu or list is one); the loop runs meanwhile. (xdotool joins its tests with
+// "or" unless told --all: without it every window of the server would be counted, a window
+// manager's frames too.)
 inline size_t ShownWindowCount()
 {
     const std::string listed = ::testing::TempDir() + "shown-windows-" + std::to_string(getpid()) + ".txt";
-    const pid_t pid = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"}, {}, listed);
+    const pid_t pid =
+        Start({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"}, {}, listed);
     if (pid <= 0)
         return 0;
     Finish(pid);  // 1 when there is none
@@ -195,6 +198,12 @@ struct Picture {
     std::vector<uint32_t> pixels;
     uint32_t at(size_t x, size_t y) const { return pixels[y * width + x]; }
 };
+
+// The brightness of a 0xAARRGGBB pixel, 0 (black) to 255 (white).
+inline int Luminance(uint32_t pixel)
+{
+    return static_cast<int>((((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000);
+}
 
 inline Picture FromContext(CGContextRef port)
 {

@@ -132,6 +132,9 @@ class COCOA_API NSButton : public NSControl {
     NSBezelStyle bezelStyle() const { return bezel; }
     void setBezelStyle(NSBezelStyle value) { update(bezel, value); }
     bool isDisclosure() const { return bezel == NSDisclosureBezelStyle && !isCheckBox() && !isRadio(); }
+    // Takes the size its title and image need in the controls' look (the same on a display, whose
+    // widgets have that look): the content, its padding and the border; its origin stays.
+    void sizeToFit();
     void drawRect(NSRect dirtyRect) override;
 
 private:
