@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <leptonica/allheaders.h>
 #include <zbar.h>
@@ -351,21 +352,103 @@ void BlackOrWhite(unsigned char* values, size_t count, unsigned char cut)
         values[i] = values[i] < cut ? 0 : 255;
 }
 
-// The part of the framed black-and-white buffer the decoder reads: the ink's box with the white
-// margin around it (within the buffer), empty when there is no ink. The decoder reads every second
-// row and column of the part from an offset that its height and width give, turning back at the
-// end of each; the part keeps the whole buffer's rows, columns and turns (its left and top on
-// multiples of four, its width and height as even or odd as the buffer's), so that it reads the
-// ink as it would in the whole. A QR code is still told from the whole buffer.
-PObj::CRect InkWithMargin(const unsigned char* bytes, int w, int h)
+struct CScanner {
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_t* image = zbar_image_create();
+    ~CScanner()
+    {
+        if (image)
+            zbar_image_destroy(image);
+        if (scanner)
+            zbar_image_scanner_destroy(scanner);
+    }
+    CScanner(const CScanner&) = delete;
+    CScanner& operator=(const CScanner&) = delete;
+    CScanner() = default;
+};
+
+// The side of the square cells the ink is counted in, and the dark pixels a cell holds at least
+// to count as ink: grain left in a photographed page's shadow (single dark pixels and clumps of a
+// few) does not make the whole page ink, while every bar, module or letter fills far more of a
+// cell.
+constexpr int kInkCell = 32;
+constexpr int kInkCellLeast = 16;
+
+// The dark pixels (0 in a buffer of 0 and 255) of each cell of one band of rows of the buffer,
+// counted from the first cell that holds a dark pixel of the row on; false when no row of the band
+// holds one.
+bool CountBandInk(const unsigned char* bytes, int w, int top, int bottom, std::vector<int>& counts)
 {
-    int left = w, top = h, right = 0, bottom = 0;
-    for (int y = 0; y < h; y++) {
+    const int columns = static_cast<int>(counts.size());
+    std::fill(counts.begin(), counts.end(), 0);
+    // A full cell's count in one word per cell: a byte of ones per dark byte of the row's eight,
+    // added up over the band's rows (at most 4 * 32 to a byte).
+    std::vector<uint64_t> tallies(static_cast<size_t>(columns), 0);
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const int fullCells = w / kInkCell;
+    bool any = false;
+    for (int y = top; y < bottom; y++) {
         const unsigned char* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(w);
         const auto* first = static_cast<const unsigned char*>(std::memchr(row, 0, static_cast<size_t>(w)));
         if (!first)
             continue;
-        int last = w - 1;
+        any = true;
+        int c = static_cast<int>(first - row) / kInkCell;
+        for (; c < fullCells; c++) {
+            uint64_t words[kInkCell / 8];
+            std::memcpy(words, row + static_cast<size_t>(c) * kInkCell, sizeof words);
+            uint64_t sum = 0;
+            for (uint64_t word : words)
+                sum += ~word & ones;
+            tallies[static_cast<size_t>(c)] += sum;
+        }
+        for (int x = std::max(fullCells * kInkCell, static_cast<int>(first - row)); x < w; x++)
+            counts[static_cast<size_t>(columns - 1)] += row[x] == 0;
+    }
+    if (!any)
+        return false;
+    constexpr uint64_t lowBytes = 0x00FF00FF00FF00FFull;
+    for (int c = 0; c < fullCells; c++) {
+        const uint64_t tally = tallies[static_cast<size_t>(c)];
+        const uint64_t pairs = (tally & lowBytes) + ((tally >> 8) & lowBytes);  // four sums, each 1024 at most
+        counts[static_cast<size_t>(c)] += static_cast<int>((pairs * 0x0001000100010001ull) >> 48);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The ink's own box is sought inside the box of the cells that count as ink, one cell wider on
+// each side: what a bar or a letter reaches into a cell of few dark pixels beside them stays in.
+PObj::CRect InkWithMargin(const unsigned char* bytes, int w, int h)
+{
+    const int columns = (w + kInkCell - 1) / kInkCell;
+    std::vector<int> counts(static_cast<size_t>(columns));
+    int cellLeft = columns, cellRight = -1, cellTop = -1, cellBottom = -1;
+    for (int band = 0; band * kInkCell < h; band++) {
+        if (!CountBandInk(bytes, w, band * kInkCell, std::min(h, (band + 1) * kInkCell), counts))
+            continue;
+        for (int c = 0; c < columns; c++)
+            if (counts[static_cast<size_t>(c)] >= kInkCellLeast) {
+                cellLeft = std::min(cellLeft, c);
+                cellRight = std::max(cellRight, c);
+                if (cellTop < 0)
+                    cellTop = band;
+                cellBottom = band;
+            }
+    }
+    if (cellRight < 0)
+        return PObj::CRect();
+    const int fromX = std::max(0, (cellLeft - 1) * kInkCell), toX = std::min(w, (cellRight + 2) * kInkCell);
+    const int fromY = std::max(0, (cellTop - 1) * kInkCell), toY = std::min(h, (cellBottom + 2) * kInkCell);
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = fromY; y < toY; y++) {
+        const unsigned char* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const auto* first =
+            static_cast<const unsigned char*>(std::memchr(row + fromX, 0, static_cast<size_t>(toX - fromX)));
+        if (!first)
+            continue;
+        int last = toX - 1;
         while (row[last] != 0)
             last--;
         left = std::min(left, static_cast<int>(first - row));
@@ -386,23 +469,6 @@ PObj::CRect InkWithMargin(const unsigned char* bytes, int w, int h)
     span(top, bottom, h, part.top, part.bottom);
     return part;
 }
-
-struct CScanner {
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_t* image = zbar_image_create();
-    ~CScanner()
-    {
-        if (image)
-            zbar_image_destroy(image);
-        if (scanner)
-            zbar_image_scanner_destroy(scanner);
-    }
-    CScanner(const CScanner&) = delete;
-    CScanner& operator=(const CScanner&) = delete;
-    CScanner() = default;
-};
-
-}  // namespace
 
 std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
 {

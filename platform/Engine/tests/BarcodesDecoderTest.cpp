@@ -193,6 +193,85 @@ TEST(BarcodesDecoderAloneTest, ASymbolAloneOnALargePageIsFoundWhereverItStands)
     }
 }
 
+// Grain left in a photographed page's shadow after its light is evened: single dark pixels and
+// clumps of two to four, about a hundred dark pixels in all, spread over the box from the corner
+// (left, top) to (right, bottom) of the buffer.
+void SprinkleSpecks(std::vector<unsigned char>& bytes, int w, int left, int top, int right, int bottom)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(below));
+    };
+    for (int i = 0; i < 60; i++) {
+        const int x = left + next(right - left - 2), y = top + next(bottom - top - 2);
+        const int size = i < 43 ? 1 : 2;  // 43 alone, the rest in squares of four
+        for (int dy = 0; dy < size; dy++)
+            for (int dx = 0; dx < size; dx++)
+                bytes[static_cast<size_t>(y + dy) * static_cast<size_t>(w) + static_cast<size_t>(x + dx)] = 0;
+    }
+}
+
+// The part the decoder reads holds the ink and its margin, not the specks of grain around it: on
+// a page whose text fills its top and a page that holds one small symbol in a corner, each with
+// specks over the rest of the page. A symbol among specks is still found.
+TEST(BarcodesDecoderInkTest, GrainSpecksApartFromTheInkDoNotWidenThePartRead)
+{
+    struct Case {
+        const char* name;
+        PObj::CRect ink;     // a block of dark lines (text) or the symbol drawn there
+        PObj::CRect specks;  // where the grain lies
+        bool symbol;
+    };
+    const int w = 2480 + 64, h = 3508 + 64;
+    const Case cases[] = {
+        {"text at the top, grain in the shadow below", PObj::CRect(232, 200, 2300, 1400), PObj::CRect(40, 1700, 2500, 3530), false},
+        {"text at the top, grain at its right", PObj::CRect(232, 200, 1600, 1400), PObj::CRect(1800, 100, 2500, 3530), false},
+        {"a small symbol at the bottom right, grain at the top left", PObj::CRect(2200, 3300, 0, 0), PObj::CRect(40, 40, 1200, 1500), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPage page(w, h);
+        PObj::CRect ink = c.ink;
+        if (c.symbol) {
+            ink = DrawSymbol(page.pix, BARCODE_EANX, "9638507", c.ink.left, c.ink.top, 1.0f);
+        } else {
+            // Lines of letters: dark strokes 30 rows high every 50 rows, broken by word gaps.
+            for (int y = ink.top; y + 30 <= ink.bottom; y += 50)
+                for (int x = ink.left; x + 4 <= ink.right; x += 7)
+                    if ((x / 7) % 9 != 0)
+                        pixRasterop(page.pix, x, y, 4, 30, PIX_CLR, nullptr, 0, 0);
+        }
+        std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                l_uint32 value = 0;
+                pixGetPixel(page.pix, x, y, &value);
+                bytes[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = value < 128 ? 0 : 255;
+            }
+        SprinkleSpecks(bytes, w, c.specks.left, c.specks.top, c.specks.right, c.specks.bottom);
+        const PObj::CRect part = EngineImpl::InkWithMargin(bytes.data(), w, h);
+        // The ink, its margin of 32 and the rounding of the part's corner, no more.
+        EXPECT_LE(part.left, ink.left);
+        EXPECT_LE(part.top, ink.top);
+        EXPECT_GE(part.right, ink.right);
+        EXPECT_GE(part.bottom, ink.bottom);
+        EXPECT_GE(part.left, ink.left - 36);
+        EXPECT_GE(part.top, ink.top - 36);
+        EXPECT_LE(part.right, ink.right + 33);
+        EXPECT_LE(part.bottom, ink.bottom + 33);
+        if (c.symbol) {
+            for (size_t i = 0; i < bytes.size(); i++)
+                if (bytes[i] == 0)
+                    pixSetPixel(page.pix, static_cast<l_int32>(i % static_cast<size_t>(w)),
+                                static_cast<l_int32>(i / static_cast<size_t>(w)), 0);
+            const std::vector<EngineImpl::CFoundBarcode> found = EngineImpl::DecodeBarcodes(page.pix);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(W(found[0].Text), L"96385074");
+        }
+    }
+}
+
 TEST(BarcodesDecoderEmptyTest, ImagesWithoutSymbolsGiveNothing)
 {
     CPage blank(1200, 900);
