@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSAnimationContext.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSRunLoop.h"
@@ -185,8 +186,14 @@ protected:
         }
         ASSERT_TRUE(pages->listView()->isDragging());
         Mouse(NSLeftMouseUp, p);
-        RunUntilIdle();
+        // The drop ends when the row has slid into its place, which a busy machine may take longer
+        // than the look after the run ends.
+        const NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
+        while ((pages->listView()->isDragging() || NSAnimationContext::runningAnimationCount() > 0) &&
+               NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
+            NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.02).get());
         ASSERT_FALSE(pages->listView()->isDragging());
+        RunUntilIdle();
     }
 
     NSAutoreleasePool pool;

@@ -324,7 +324,8 @@ public:
     void DrawDebugTextAtPoint(PObj::CPoint point, const PObj::CUnicodeString& text) {}
     void Rotate(float degrees);
     float Rotation() const { return rotation; }
-    // While on, paints replay no hover event (the left-button tracking loop runs).
+    // While on, paints replay no hover event (the left button is held: from its press through the
+    // tracking loop to its release).
     void DeprecatedAnimate(bool on) { tracking = on; }
 
     // --- scrolling ---

@@ -348,11 +348,16 @@ void CView::mouseDown(NSEvent* down)
     if (!w)
         return;
     const NSRef<CView> hold = NSRef<CView>::retain(this);
+    // The press itself is part of the tracking: a paint while the window handles it (a click that
+    // changes the selection paints more than once) replays no hover move, whose missing button
+    // would end the press before its drag began.
+    const bool left = down->type() == NSLeftMouseDown;
+    if (left)
+        w->DeprecatedAnimate(true);
     w->ProcessEvent(down, false);
     NSPoint panStart = down->locationInWindow();
-    if (down->type() != NSLeftMouseDown)
+    if (!left)
         return;
-    w->DeprecatedAnimate(true);
     const CPeriodicEvents ticks;
     NSRef<NSEvent> current = NSRef<NSEvent>::retain(down);
     NSRef<NSEvent> lastMouse = current;

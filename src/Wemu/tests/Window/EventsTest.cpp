@@ -196,6 +196,28 @@ TEST_F(Events, TrackingLoopDeliversDragsAndReleaseInsideRepaints)
     EXPECT_EQ(window->log, (Lines{"OnLButtonDown 1 (10,20)", "OnPaint"}));
 }
 
+// A press whose handling paints more than once (a click that changes the selection paints the old
+// and the new): none of those paints replays a hover move, which would reach the window as a move
+// without the button between the press and its drag and end the press there.
+TEST_F(Events, APressThatPaintsTwiceHearsNoMoveBeforeItsDrag)
+{
+    window->GetNSView()->setInView(true);
+    window->pressHook = [](RecordingWindow& w) {
+        w.Invalidate();
+        w.Invalidate();
+    };
+    for (NSRef<NSEvent> e : {Mouse(NSLeftMouseDragged, 20, 30), Mouse(NSLeftMouseUp, 20, 30)})
+        NSApp->postEvent(e, false);
+    window->log.clear();
+    NSApp->sendEvent(Mouse(NSLeftMouseDown, 10, 20));
+    EXPECT_EQ(window->log, (Lines{"OnSetFocus", "OnLButtonDown 1 (10,20)", "OnPaint", "OnPaint",
+                                  "OnPaint", "OnMouseMove 1 (20,30)",
+                                  "OnPaint", "OnLButtonUp 0 (20,30)",
+                                  "OnLButtonUp 0 (20,30)",
+                                  "OnPaint", "OnMouseMove 0 (10,20)"}));
+    window->GetNSView()->setInView(false);
+}
+
 TEST_F(Events, DraggingWithSpaceHeldPansTheView)
 {
     window->Scroll(PObj::CPoint(0, 50));

@@ -38,7 +38,12 @@ public:
         if (paintHook)
             paintHook(*this);
     }
-    void OnLButtonDown(UINT f, PObj::CPoint p) override { note("OnLButtonDown", f, p); }
+    void OnLButtonDown(UINT f, PObj::CPoint p) override
+    {
+        note("OnLButtonDown", f, p);
+        if (pressHook)
+            pressHook(*this);
+    }
     void OnLButtonUp(UINT f, PObj::CPoint p) override { note("OnLButtonUp", f, p); }
     void OnLButtonDblClk(UINT f, PObj::CPoint p) override { note("OnLButtonDblClk", f, p); }
     void OnRButtonDown(UINT f, PObj::CPoint p) override { note("OnRButtonDown", f, p); }
@@ -83,6 +88,7 @@ public:
     int paints = 0;
     bool baseTimer = false;
     std::function<void(RecordingWindow&)> paintHook;
+    std::function<void(RecordingWindow&)> pressHook;  // after the left button's press is logged
 
 private:
     static std::string at(PObj::CPoint p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
