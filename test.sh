@@ -12,7 +12,4 @@ cmake --preset default
 cmake --build --preset default
 # Tesseract's OpenMP threads would spin against the engine's own workers: one thread each, in the
 # tests' environment only.
-# A test that fails is run up to twice more, and passes only if one of those runs passes: a test that fails only
-# now and then on a busy machine does not fail the whole run, and every run stays in the output,
-# where the first failure tells what to mend.
-OMP_THREAD_LIMIT=1 ctest --preset default -j "$jobs" --repeat until-pass:3
+OMP_THREAD_LIMIT=1 ctest --preset default -j "$jobs"
