@@ -38,9 +38,10 @@ bool SlantOf(Pix* source, int left, int width, float& degrees)
         return false;
     CPixHolder ink(HalvedDark(part.get()));
     l_float32 angle = 0, confidence = 0;
-    // Found at half the size: the bend is a degree or more, no finer search is needed. A band of a
-    // quarter of the page tells its slant with less confidence than a whole page.
-    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 1, 1, 7.0f, 0.5f, 0.05f);
+    // Swept a degree apart at a quarter of the size, then sought at half the size: the bend is a
+    // degree or more, no finer search is needed. A band of a quarter of the page tells its slant
+    // with less confidence than a whole page.
+    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 2, 1, 7.0f, 1.0f, 0.05f);
     if (failed != 0 || confidence < 1.0f)
         return false;
     degrees = angle;
