@@ -726,10 +726,13 @@ CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorr
     CPreparationSteps made;
     const bool enhance = (attributes & Engine::IPA_EnhanceImages) != 0;
     // Levelled, when its lines run across it (upright or upside down); null when already level.
-    auto levelled = [enhance](Pix* at, float& turnedBy) {
+    // Whether the skew of the page as it came was measured: its lines run across it.
+    bool across = false;
+    auto levelled = [enhance, &across](Pix* at, float& turnedBy) {
         float skew = 0;
         CPixelsPtr level;
-        if (enhance && MeasureSkew(at, skew))
+        across = enhance && MeasureSkew(at, skew);
+        if (across)
             level = TurnedBy(at, -skew);
         if (level)
             turnedBy = -skew;
@@ -746,7 +749,7 @@ CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorr
     CPixelsPtr current = levelled(source, made.FirstLevelling);
     if (!(attributes & Engine::IPA_DetectOrientation))
         return done(current);
-    turn = DetectOrientation(current ? current->Get() : source);
+    turn = DetectOrientation(current ? current->Get() : source, across);
     if (turn == OC_None)
         return done(current);
     if (turn == OC_UpsideDown)

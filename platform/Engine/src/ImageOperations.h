@@ -156,7 +156,9 @@ PELM_EXPORT CPixelsPtr GreyOfNeutralColour(Pix* source);
 PELM_EXPORT CPixelsPtr ColourOfGrey(Pix* source);
 
 // The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
-// OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.
-PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source);
+// OC_None when it cannot tell. `linesAcross`: the image's text lines are known to run across it
+// (its skew was measured), so it is upright or upside down unless told otherwise. Raises
+// CPageReadFailure* when the reader cannot be loaded.
+PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source, bool linesAcross = false);
 
 }  // namespace EngineImpl
