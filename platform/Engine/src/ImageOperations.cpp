@@ -662,6 +662,37 @@ Pix* HalvedMean(Pix* grey)
     return out;
 }
 
+namespace {
+
+// The dark pixels of 8-bit rows halved into the 1-bit `out`: `data` is the first row's first
+// word, rows are `wpl` words apart, and `words` of each row may be read. A word holds four grey
+// pixels, the first in its top byte; a pixel is dark below 128, where its top bit is clear. Of
+// two rows' words, the pixels of a pair are both light where the top bits of all four are set.
+// Each word of the half holds 32 pixels, the first in its top bit; its pad bits are cleared.
+void HalveDark(const l_uint32* data, int wpl, int words, Pix* out)
+{
+    const int hd = pixGetHeight(out), wplOut = pixGetWpl(out);
+    l_uint32* dataOut = pixGetData(out);
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wpl;
+        const l_uint32* bottom = top + wpl;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(words, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
+                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
+                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+}
+
+}  // namespace
+
 Pix* HalvedDark(Pix* source)
 {
     if (!source || pixGetWidth(source) < 2 || pixGetHeight(source) < 2) {
@@ -674,28 +705,28 @@ Pix* HalvedDark(Pix* source)
     CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
     Pix* in = grey ? grey.get() : source;
     Pix* out = HalfSized(in, 1);
-    const int hd = pixGetHeight(out), wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
-    const l_uint32* data = pixGetData(in);
-    l_uint32* dataOut = pixGetData(out);
-    // A word holds four grey pixels, the first in its top byte; a pixel is dark below 128, where
-    // its top bit is clear. Of two rows' words, the pixels of a pair are both light where the top
-    // bits of all four are set. Each word of the half holds 32 pixels, the first in its top bit.
-    for (int y = 0; y < hd; y++) {
-        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
-        const l_uint32* bottom = top + wplIn;
-        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int k = 0; k < wplOut; k++) {
-            l_uint32 bits = 0;
-            const int first = 16 * k, last = std::min(wplIn, first + 16);
-            for (int i = first; i < last; i++) {
-                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
-                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
-                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
-            }
-            line[k] = bits;
-        }
+    HalveDark(pixGetData(in), pixGetWpl(in), pixGetWpl(in), out);
+    return out;
+}
+
+Pix* HalvedDark(Pix* source, int left, int width)
+{
+    if (!source || left < 0 || width < 2 || left + width > pixGetWidth(source) || pixGetHeight(source) < 2) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
     }
-    pixSetPadBits(out, 0);
+    if (pixGetDepth(source) != 8 || pixGetColormap(source)) {
+        Box* box = boxCreate(left, 0, width, pixGetHeight(source));
+        CPixHolder band(Made(pixClipRectangle(source, box, nullptr)));
+        boxDestroy(&box);
+        return HalvedDark(band.get());
+    }
+    // The band is read in place from the word that holds its first pixel.
+    const int word = left / 4;
+    Pix* out = Made(pixCreate(width / 2, pixGetHeight(source) / 2, 1));
+    pixCopyResolution(out, source);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    HalveDark(pixGetData(source) + word, pixGetWpl(source), pixGetWpl(source) - word, out);
     return out;
 }
 

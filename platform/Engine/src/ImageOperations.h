@@ -113,6 +113,9 @@ PELM_EXPORT Pix* HalvedMean(Pix* grey);
 // is dark where any of its four is. Made from the darkest of each four greys, at a fraction of the
 // work of making every pixel black or white first. A new image.
 PELM_EXPORT Pix* HalvedDark(Pix* source);
+// The same of the band of columns `width` wide from `left` (from the multiple of four at or before
+// it on an 8-bit image, which is read in place; others through a copy of the band).
+PELM_EXPORT Pix* HalvedDark(Pix* source, int left, int width);
 
 // How far the text lines of the image are turned clockwise, in degrees (negative:
 // counterclockwise); false when the image has too few lines to tell.
