@@ -662,6 +662,44 @@ Pix* HalvedMean(Pix* grey)
     return out;
 }
 
+Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold)
+{
+    if (!grey || pixGetDepth(grey) != 8 || pixGetColormap(grey) || pixGetWidth(grey) < 2 || top < 0 || rows < 2 ||
+        top + rows > pixGetHeight(grey)) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    Pix* out = Made(pixCreate(pixGetWidth(grey) / 2, rows / 2, 1));
+    pixCopyResolution(out, grey);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(grey) + static_cast<ptrdiff_t>(top) * wplIn;
+    l_uint32* dataOut = pixGetData(out);
+    // The sums of two squares' four pixels in the halves of a word, as HalvedMean makes them; a
+    // mean (the sum shifted down by two) is below the threshold where the sum is below four times
+    // it. Each word of the half holds 32 pixels, the first in its top bit.
+    constexpr l_uint32 lanes = 0x00ff00ffu;
+    const l_uint32 below = 4 * static_cast<l_uint32>(std::max(threshold, 0));
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* upper = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* lower = upper + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(wplIn, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 a = upper[i], b = lower[i];
+                const l_uint32 sums = (a >> 8 & lanes) + (a & lanes) + (b >> 8 & lanes) + (b & lanes);
+                const l_uint32 pair = static_cast<l_uint32>((sums >> 16) < below) << 1 | static_cast<l_uint32>((sums & 0xffffu) < below);
+                bits |= pair << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
+}
+
 namespace {
 
 // The dark pixels of 8-bit rows halved into the 1-bit `out`: `data` is the first row's first

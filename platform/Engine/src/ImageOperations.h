@@ -108,6 +108,11 @@ constexpr float MinSkewConfidence = 3.0f;
 // gives it, at a fraction of its work (other images through pixScaleAreaMap2). A new image.
 PELM_EXPORT Pix* HalvedMean(Pix* grey);
 
+// The rows from `top` (`rows` of them) of an 8-bit image at half size, 1 where the mean of four
+// (as HalvedMean makes it) is below the threshold: what Leptonica's thresholding of those rows
+// halved gives, without the grey half or a copy of the rows. A new image.
+PELM_EXPORT Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold);
+
 // The dark pixels of the image (darker than 128; the 1s of a black and white one) at half its size,
 // as Leptonica's search for skew halves them (pixReduceRankBinary2, level 1): a pixel of the half
 // is dark where any of its four is. Made from the darkest of each four greys, at a fraction of the

@@ -20,6 +20,8 @@ const int ReducedFrom = 250;
 // direction's (Leptonica's measure: how far out on the tail of chance the counts lie).
 const float AscendersConfidence = 10.0f;
 const float AscendersRatio = 3.0f;
+// Grey below this is the letters' ink the ascenders are counted on.
+const int AscendersThreshold = 140;
 // A page of fewer rows than three times this is looked at whole at once.
 const int UprightBandFrom = 300;
 
@@ -48,7 +50,7 @@ TOrientationCorrection TurnOfAscenders(Pix* seen, int resolution, bool& known, b
     known = false;
     if (resolution < 140 || resolution > 320)
         return OC_None;
-    CPixHolder binary(pixGetDepth(seen) == 1 ? pixClone(seen) : pixConvertTo1(seen, 140));
+    CPixHolder binary(pixGetDepth(seen) == 1 ? pixClone(seen) : pixConvertTo1(seen, AscendersThreshold));
     if (!binary)
         return OC_None;
     l_float32 up = 0, left = 0;
@@ -96,10 +98,16 @@ TOrientationCorrection DetectOrientation(Pix* source, bool linesAcross)
     if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 3 * UprightBandFrom) {
         const int height = pixGetHeight(source);
         for (int third = 0; third < 3; third++) {
-            Box* band = boxCreate(0, third * height / 3, pixGetWidth(source), height / 3);
-            CPixHolder part(band ? pixClipRectangle(source, band, nullptr) : nullptr);
-            boxDestroy(&band);
-            CPixHolder halved(part ? HalvedGrey(part.get()) : nullptr);
+            CPixHolder halved;
+            if (pixGetDepth(source) == 8 && !pixGetColormap(source)) {
+                // Its dark pixels at half size, as the ascenders are counted on them.
+                halved.reset(HalvedMeanBelow(source, third * height / 3, height / 3, AscendersThreshold));
+            } else {
+                Box* band = boxCreate(0, third * height / 3, pixGetWidth(source), height / 3);
+                CPixHolder part(band ? pixClipRectangle(source, band, nullptr) : nullptr);
+                boxDestroy(&band);
+                halved.reset(part ? HalvedGrey(part.get()) : nullptr);
+            }
             bool known = false;
             const TOrientationCorrection turn = halved ? TurnOfAscenders(halved.get(), resolution / 2, known, linesAcross) : OC_None;
             if (known && turn == OC_None)
