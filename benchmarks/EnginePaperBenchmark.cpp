@@ -1,7 +1,8 @@
 // What finding bent lines and coloured rules costs a page: on a clean page (where both checks
 // find nothing, all the page pays) against a plain Tesseract SetImage and GetUTF8Text of the same
 // page in the same run (target: a few thousandths of the read); and the mending itself on a book
-// page bent into its spine and on a page of ruled notebook paper. Tesseract's OpenMP threads are
+// page bent into its spine and on a page of ruled notebook paper. The check for bent lines on a
+// grey A4 page at 300 dpi, as each page of a scanned document pays it. Tesseract's OpenMP threads are
 // limited to one before anything loads them.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "../platform/Engine/src/ReadingPaper.h"
 #include "PaperPages.h"
 #include "ProsePages.h"
+#include "TurnedPages.h"
 
 namespace {
 
@@ -58,6 +60,18 @@ void BM_CleanPageChecks(benchmark::State& state)
     pixDestroy(&pix);
 }
 
+// The check for bent lines on a grey A4 page of prose at 300 dpi, a scanner's page.
+void BM_A4GreyPageBendCheck(benchmark::State& state)
+{
+    PageGenerator::CPage page = PageGenerator::ProsePage(40, 2480, 3508, 11);
+    Pix* drawn = PageGenerator::Render(page);
+    Pix* grey = pixConvertTo8(drawn, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EngineImpl::LinesBend(grey));
+    pixDestroy(&grey);
+    pixDestroy(&drawn);
+}
+
 void BM_BentPageFlattened(benchmark::State& state)
 {
     Pix* drawn = CleanPage();
@@ -82,6 +96,7 @@ void BM_RuledPageUnruled(benchmark::State& state)
 
 BENCHMARK(BM_PlainTesseractReadsCleanPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CleanPageChecks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_A4GreyPageBendCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BentPageFlattened)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RuledPageUnruled)->Unit(benchmark::kMillisecond)->Iterations(10);
 

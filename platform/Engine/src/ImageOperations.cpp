@@ -662,6 +662,75 @@ Pix* HalvedMean(Pix* grey)
     return out;
 }
 
+Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold)
+{
+    if (!grey || pixGetDepth(grey) != 8 || pixGetColormap(grey) || pixGetWidth(grey) < 2 || top < 0 || rows < 2 ||
+        top + rows > pixGetHeight(grey)) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    Pix* out = Made(pixCreate(pixGetWidth(grey) / 2, rows / 2, 1));
+    pixCopyResolution(out, grey);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
+    const l_uint32* data = pixGetData(grey) + static_cast<ptrdiff_t>(top) * wplIn;
+    l_uint32* dataOut = pixGetData(out);
+    // The sums of two squares' four pixels in the halves of a word, as HalvedMean makes them; a
+    // mean (the sum shifted down by two) is below the threshold where the sum is below four times
+    // it. Each word of the half holds 32 pixels, the first in its top bit.
+    constexpr l_uint32 lanes = 0x00ff00ffu;
+    const l_uint32 below = 4 * static_cast<l_uint32>(std::max(threshold, 0));
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* upper = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
+        const l_uint32* lower = upper + wplIn;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(wplIn, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 a = upper[i], b = lower[i];
+                const l_uint32 sums = (a >> 8 & lanes) + (a & lanes) + (b >> 8 & lanes) + (b & lanes);
+                const l_uint32 pair = static_cast<l_uint32>((sums >> 16) < below) << 1 | static_cast<l_uint32>((sums & 0xffffu) < below);
+                bits |= pair << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+    return out;
+}
+
+namespace {
+
+// The dark pixels of 8-bit rows halved into the 1-bit `out`: `data` is the first row's first
+// word, rows are `wpl` words apart, and `words` of each row may be read. A word holds four grey
+// pixels, the first in its top byte; a pixel is dark below 128, where its top bit is clear. Of
+// two rows' words, the pixels of a pair are both light where the top bits of all four are set.
+// Each word of the half holds 32 pixels, the first in its top bit; its pad bits are cleared.
+void HalveDark(const l_uint32* data, int wpl, int words, Pix* out)
+{
+    const int hd = pixGetHeight(out), wplOut = pixGetWpl(out);
+    l_uint32* dataOut = pixGetData(out);
+    for (int y = 0; y < hd; y++) {
+        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wpl;
+        const l_uint32* bottom = top + wpl;
+        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
+        for (int k = 0; k < wplOut; k++) {
+            l_uint32 bits = 0;
+            const int first = 16 * k, last = std::min(words, first + 16);
+            for (int i = first; i < last; i++) {
+                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
+                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
+                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
+            }
+            line[k] = bits;
+        }
+    }
+    pixSetPadBits(out, 0);
+}
+
+}  // namespace
+
 Pix* HalvedDark(Pix* source)
 {
     if (!source || pixGetWidth(source) < 2 || pixGetHeight(source) < 2) {
@@ -674,28 +743,28 @@ Pix* HalvedDark(Pix* source)
     CPixHolder grey(pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : Grey(source));
     Pix* in = grey ? grey.get() : source;
     Pix* out = HalfSized(in, 1);
-    const int hd = pixGetHeight(out), wplIn = pixGetWpl(in), wplOut = pixGetWpl(out);
-    const l_uint32* data = pixGetData(in);
-    l_uint32* dataOut = pixGetData(out);
-    // A word holds four grey pixels, the first in its top byte; a pixel is dark below 128, where
-    // its top bit is clear. Of two rows' words, the pixels of a pair are both light where the top
-    // bits of all four are set. Each word of the half holds 32 pixels, the first in its top bit.
-    for (int y = 0; y < hd; y++) {
-        const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
-        const l_uint32* bottom = top + wplIn;
-        l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int k = 0; k < wplOut; k++) {
-            l_uint32 bits = 0;
-            const int first = 16 * k, last = std::min(wplIn, first + 16);
-            for (int i = first; i < last; i++) {
-                const l_uint32 light = top[i] & bottom[i] & 0x80808080u;
-                const l_uint32 pairs = (light >> 31 & light >> 23 & 1u) << 1 | (light >> 15 & light >> 7 & 1u);
-                bits |= (pairs ^ 3u) << (30 - 2 * (i - first));
-            }
-            line[k] = bits;
-        }
+    HalveDark(pixGetData(in), pixGetWpl(in), pixGetWpl(in), out);
+    return out;
+}
+
+Pix* HalvedDark(Pix* source, int left, int width)
+{
+    if (!source || left < 0 || width < 2 || left + width > pixGetWidth(source) || pixGetHeight(source) < 2) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
     }
-    pixSetPadBits(out, 0);
+    if (pixGetDepth(source) != 8 || pixGetColormap(source)) {
+        Box* box = boxCreate(left, 0, width, pixGetHeight(source));
+        CPixHolder band(Made(pixClipRectangle(source, box, nullptr)));
+        boxDestroy(&box);
+        return HalvedDark(band.get());
+    }
+    // The band is read in place from the word that holds its first pixel.
+    const int word = left / 4;
+    Pix* out = Made(pixCreate(width / 2, pixGetHeight(source) / 2, 1));
+    pixCopyResolution(out, source);
+    pixScaleResolution(out, 0.5f, 0.5f);
+    HalveDark(pixGetData(source) + word, pixGetWpl(source), pixGetWpl(source) - word, out);
     return out;
 }
 
@@ -726,10 +795,13 @@ CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorr
     CPreparationSteps made;
     const bool enhance = (attributes & Engine::IPA_EnhanceImages) != 0;
     // Levelled, when its lines run across it (upright or upside down); null when already level.
-    auto levelled = [enhance](Pix* at, float& turnedBy) {
+    // Whether the skew of the page as it came was measured: its lines run across it.
+    bool across = false;
+    auto levelled = [enhance, &across](Pix* at, float& turnedBy) {
         float skew = 0;
         CPixelsPtr level;
-        if (enhance && MeasureSkew(at, skew))
+        across = enhance && MeasureSkew(at, skew);
+        if (across)
             level = TurnedBy(at, -skew);
         if (level)
             turnedBy = -skew;
@@ -746,7 +818,7 @@ CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorr
     CPixelsPtr current = levelled(source, made.FirstLevelling);
     if (!(attributes & Engine::IPA_DetectOrientation))
         return done(current);
-    turn = DetectOrientation(current ? current->Get() : source);
+    turn = DetectOrientation(current ? current->Get() : source, across);
     if (turn == OC_None)
         return done(current);
     if (turn == OC_UpsideDown)

@@ -108,11 +108,19 @@ constexpr float MinSkewConfidence = 3.0f;
 // gives it, at a fraction of its work (other images through pixScaleAreaMap2). A new image.
 PELM_EXPORT Pix* HalvedMean(Pix* grey);
 
+// The rows from `top` (`rows` of them) of an 8-bit image at half size, 1 where the mean of four
+// (as HalvedMean makes it) is below the threshold: what Leptonica's thresholding of those rows
+// halved gives, without the grey half or a copy of the rows. A new image.
+PELM_EXPORT Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold);
+
 // The dark pixels of the image (darker than 128; the 1s of a black and white one) at half its size,
 // as Leptonica's search for skew halves them (pixReduceRankBinary2, level 1): a pixel of the half
 // is dark where any of its four is. Made from the darkest of each four greys, at a fraction of the
 // work of making every pixel black or white first. A new image.
 PELM_EXPORT Pix* HalvedDark(Pix* source);
+// The same of the band of columns `width` wide from `left` (from the multiple of four at or before
+// it on an 8-bit image, which is read in place; others through a copy of the band).
+PELM_EXPORT Pix* HalvedDark(Pix* source, int left, int width);
 
 // How far the text lines of the image are turned clockwise, in degrees (negative:
 // counterclockwise); false when the image has too few lines to tell.
@@ -156,7 +164,9 @@ PELM_EXPORT CPixelsPtr GreyOfNeutralColour(Pix* source);
 PELM_EXPORT CPixelsPtr ColourOfGrey(Pix* source);
 
 // The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
-// OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.
-PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source);
+// OC_None when it cannot tell. `linesAcross`: the image's text lines are known to run across it
+// (its skew was measured), so it is upright or upside down unless told otherwise. Raises
+// CPageReadFailure* when the reader cannot be loaded.
+PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source, bool linesAcross = false);
 
 }  // namespace EngineImpl

@@ -31,16 +31,12 @@ Pix* Ink(Pix* source)
 // too few lines to tell. Only the band is made black and white.
 bool SlantOf(Pix* source, int left, int width, float& degrees)
 {
-    Box* band = boxCreate(left, 0, width, pixGetHeight(source));
-    CPixHolder part(pixClipRectangle(source, band, nullptr));
-    boxDestroy(&band);
-    if (!part || (pixGetDepth(part.get()) != 8 && pixGetDepth(part.get()) != 32))
-        return false;
-    CPixHolder ink(HalvedDark(part.get()));
+    CPixHolder ink(HalvedDark(source, left, width));
     l_float32 angle = 0, confidence = 0;
-    // Found at half the size: the bend is a degree or more, no finer search is needed. A band of a
-    // quarter of the page tells its slant with less confidence than a whole page.
-    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 1, 1, 7.0f, 0.5f, 0.05f);
+    // Swept a degree apart at a quarter of the size, then sought at half the size: the bend is a
+    // degree or more, no finer search is needed. A band of a quarter of the page tells its slant
+    // with less confidence than a whole page.
+    const int failed = pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, 2, 1, 7.0f, 1.0f, 0.05f);
     if (failed != 0 || confidence < 1.0f)
         return false;
     degrees = angle;

@@ -1,5 +1,6 @@
 // Orientation of page images: the ascenders of Latin text where they tell it, else the reader's
 // orientation data.
+#include <cmath>
 #include <memory>
 
 #include <leptonica/allheaders.h>
@@ -19,6 +20,8 @@ const int ReducedFrom = 250;
 // direction's (Leptonica's measure: how far out on the tail of chance the counts lie).
 const float AscendersConfidence = 10.0f;
 const float AscendersRatio = 3.0f;
+// Grey below this is the letters' ink the ascenders are counted on.
+const int AscendersThreshold = 140;
 // A page of fewer rows than three times this is looked at whole at once.
 const int UprightBandFrom = 300;
 
@@ -40,16 +43,23 @@ Pix* HalvedGrey(Pix* source)
 }
 // Latin text tells its turn by its ascenders: Leptonica counts the letters whose strokes stand up,
 // down, left or right of them on the dark pixels (1 bit, 150 to 300 dpi). OC_None with `known`
-// false when the counts are too few or too even to tell.
-TOrientationCorrection TurnOfAscenders(Pix* seen, int resolution, bool& known)
+// false when the counts are too few or too even to tell. `upOrDown`: the lines are known to run
+// across the image, so only up and down are counted (half the work).
+TOrientationCorrection TurnOfAscenders(Pix* seen, int resolution, bool& known, bool upOrDown = false)
 {
     known = false;
     if (resolution < 140 || resolution > 320)
         return OC_None;
-    CPixHolder binary(pixGetDepth(seen) == 1 ? pixClone(seen) : pixConvertTo1(seen, 140));
+    CPixHolder binary(pixGetDepth(seen) == 1 ? pixClone(seen) : pixConvertTo1(seen, AscendersThreshold));
     if (!binary)
         return OC_None;
     l_float32 up = 0, left = 0;
+    if (upOrDown) {
+        if (pixUpDownDetect(binary.get(), &up, 0, 0, 0) != 0 || std::fabs(up) < AscendersConfidence)
+            return OC_None;
+        known = true;
+        return up > 0 ? OC_None : OC_UpsideDown;
+    }
     l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
     if (pixOrientDetect(binary.get(), &up, &left, 0, 0) != 0 ||
         makeOrientDecision(up, left, AscendersConfidence, AscendersRatio, &orientation, 0) != 0)
@@ -74,7 +84,7 @@ TOrientationCorrection TurnOfAscenders(Pix* seen, int resolution, bool& known)
 
 }  // namespace
 
-TOrientationCorrection DetectOrientation(Pix* source)
+TOrientationCorrection DetectOrientation(Pix* source, bool linesAcross)
 {
     if (!source || pixGetWidth(source) < 16 || pixGetHeight(source) < 16)
         return OC_None;
@@ -82,16 +92,24 @@ TOrientationCorrection DetectOrientation(Pix* source)
     // Most pages come upright: where the ascenders of a third of the page (the top one first, where
     // most pages' text begins) tell it is, it is, at a third of the work of looking at the whole
     // page. A third that tells a turn, and a page no third of which tells its orientation (too few
-    // letters, pictures), are left to the whole page.
+    // letters, pictures), are left to the whole page. Where the lines are known to run across the
+    // page (a page turned by a quarter has none that do), a third's ascenders are only counted up
+    // and down.
     if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 3 * UprightBandFrom) {
         const int height = pixGetHeight(source);
         for (int third = 0; third < 3; third++) {
-            Box* band = boxCreate(0, third * height / 3, pixGetWidth(source), height / 3);
-            CPixHolder part(band ? pixClipRectangle(source, band, nullptr) : nullptr);
-            boxDestroy(&band);
-            CPixHolder halved(part ? HalvedGrey(part.get()) : nullptr);
+            CPixHolder halved;
+            if (pixGetDepth(source) == 8 && !pixGetColormap(source)) {
+                // Its dark pixels at half size, as the ascenders are counted on them.
+                halved.reset(HalvedMeanBelow(source, third * height / 3, height / 3, AscendersThreshold));
+            } else {
+                Box* band = boxCreate(0, third * height / 3, pixGetWidth(source), height / 3);
+                CPixHolder part(band ? pixClipRectangle(source, band, nullptr) : nullptr);
+                boxDestroy(&band);
+                halved.reset(part ? HalvedGrey(part.get()) : nullptr);
+            }
             bool known = false;
-            const TOrientationCorrection turn = halved ? TurnOfAscenders(halved.get(), resolution / 2, known) : OC_None;
+            const TOrientationCorrection turn = halved ? TurnOfAscenders(halved.get(), resolution / 2, known, linesAcross) : OC_None;
             if (known && turn == OC_None)
                 return OC_None;
             if (known)

@@ -93,10 +93,27 @@ void BandsOf(Pta* polygon, const CBox& box, std::vector<CBox>& bands)
         bands.push_back(box);
 }
 
-// The symbol the iterator stands on, with the paragraph, line and word it begins.
-void AddSymbol(tesseract::ResultIterator& it, std::vector<CParagraph>& paragraphs)
+// What the symbol the iterator stands on begins. Tesseract has a symbol begin a line only where it
+// begins a word, and a paragraph or block only where it begins a line; asking it about a line,
+// paragraph or block costs it a walk over the symbol's line, so that is asked only there.
+struct CStarts {
+    bool Word = false, Line = false, Paragraph = false, Block = false;
+};
+
+CStarts StartsAt(const tesseract::ResultIterator& it)
 {
-    if (paragraphs.empty() || it.IsAtBeginningOf(tesseract::RIL_PARA)) {
+    CStarts starts;
+    starts.Word = it.IsAtBeginningOf(tesseract::RIL_WORD);
+    starts.Line = starts.Word && it.IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+    starts.Paragraph = starts.Line && it.IsAtBeginningOf(tesseract::RIL_PARA);
+    starts.Block = starts.Line && it.IsAtBeginningOf(tesseract::RIL_BLOCK);
+    return starts;
+}
+
+// The symbol the iterator stands on, with the paragraph, line and word it begins.
+void AddSymbol(tesseract::ResultIterator& it, const CStarts& starts, std::vector<CParagraph>& paragraphs)
+{
+    if (paragraphs.empty() || starts.Paragraph) {
         paragraphs.emplace_back();
         tesseract::ParagraphJustification justification = tesseract::JUSTIFICATION_UNKNOWN;
         bool list = false, crown = false;
@@ -108,10 +125,10 @@ void AddSymbol(tesseract::ResultIterator& it, std::vector<CParagraph>& paragraph
                                                                                              : J_Unknown;
     }
     CParagraph& paragraph = paragraphs.back();
-    if (paragraph.Lines.empty() || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+    if (paragraph.Lines.empty() || starts.Line)
         paragraph.Lines.emplace_back();
     CLine& line = paragraph.Lines.back();
-    if (line.Words.empty() || it.IsAtBeginningOf(tesseract::RIL_WORD)) {
+    if (line.Words.empty() || starts.Word) {
         line.Words.emplace_back();
         const char* language = it.WordRecognitionLanguage();
         line.Words.back().Language = language ? language : "";
@@ -193,7 +210,8 @@ public:
         do {
             if (result->Empty(tesseract::RIL_SYMBOL))
                 continue;
-            if (first || result->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+            const CStarts starts = StartsAt(*result);
+            if (first || starts.Block) {
                 first = false;
                 CBox box;
                 result->BoundingBox(tesseract::RIL_BLOCK, &box.Left, &box.Top, &box.Right, &box.Bottom);
@@ -206,7 +224,7 @@ public:
                     owner->Read = true;
             }
             if (owner)
-                AddSymbol(*result, owner->Text);
+                AddSymbol(*result, starts, owner->Text);
         } while (result->Next(tesseract::RIL_SYMBOL));
     }
 
@@ -317,7 +335,7 @@ private:
         if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
             do {
                 if (!it->Empty(tesseract::RIL_SYMBOL))
-                    AddSymbol(*it, paragraphs);
+                    AddSymbol(*it, StartsAt(*it), paragraphs);
             } while (it->Next(tesseract::RIL_SYMBOL));
         }
     }

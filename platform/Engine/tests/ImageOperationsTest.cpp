@@ -488,6 +488,46 @@ TEST(ImageOperations, HalvedDarkPixelsAreTheSkewSearchsOwnHalf)
             ASSERT_NE(got, nullptr);
             EXPECT_EQ(0, pixEqual(expected, got, &same));
             EXPECT_TRUE(same);
+            // Rows halved and made black and white at once are the rows cut out, halved and
+            // thresholded: the whole page, a third from an odd row, an odd number of rows.
+            for (const int top : {0, 401}) {
+                for (const int rows : {height - top, 300, 301}) {
+                    SCOPED_TRACE("rows from " + std::to_string(top) + ", " + std::to_string(rows) + " of them");
+                    Box* box = boxCreate(0, top, width, rows);
+                    Pix* cut = pixClipRectangle(page, box, nullptr);
+                    boxDestroy(&box);
+                    Pix* cutHalf = EngineImpl::HalvedMean(cut);
+                    Pix* cutInk = pixThresholdToBinary(cutHalf, 140);
+                    Pix* ink = EngineImpl::HalvedMeanBelow(page, top, rows, 140);
+                    ASSERT_NE(ink, nullptr);
+                    l_int32 sameInk = 0;
+                    EXPECT_EQ(0, pixEqual(cutInk, ink, &sameInk));
+                    EXPECT_TRUE(sameInk);
+                    pixDestroy(&ink);
+                    pixDestroy(&cutInk);
+                    pixDestroy(&cutHalf);
+                    pixDestroy(&cut);
+                }
+            }
+            // A band of columns read in place is the half of the band cut out, from a left edge
+            // on a word's first pixel, to the right edge and short of it, of even and odd widths.
+            for (const int left : {0, 96, 400}) {
+                for (const int bandWidth : {width - left, 225, 226}) {
+                    SCOPED_TRACE("band from " + std::to_string(left) + ", " + std::to_string(bandWidth) + " wide");
+                    Box* box = boxCreate(left, 0, bandWidth, height);
+                    Pix* cut = pixClipRectangle(page, box, nullptr);
+                    boxDestroy(&box);
+                    Pix* cutHalf = EngineImpl::HalvedDark(cut);
+                    Pix* band = EngineImpl::HalvedDark(page, left, bandWidth);
+                    ASSERT_NE(band, nullptr);
+                    l_int32 sameBand = 0;
+                    EXPECT_EQ(0, pixEqual(cutHalf, band, &sameBand));
+                    EXPECT_TRUE(sameBand);
+                    pixDestroy(&band);
+                    pixDestroy(&cutHalf);
+                    pixDestroy(&cut);
+                }
+            }
             if (kind == 1) {
                 l_float32 angle = 0, confidence = 0;
                 ASSERT_EQ(0, pixFindSkewSweepAndSearch(full, &angle, &confidence, 4, 2, EngineImpl::SkewSweepRange, 1.0f,

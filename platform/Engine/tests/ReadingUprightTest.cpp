@@ -83,6 +83,15 @@ TEST(PageOrientation, TheTurnThatSetsTheTextUprightIsFound)
             ASSERT_TRUE(upright);
             Pix* turned = PageGenerator::Turned(upright, turns, degrees);
             EXPECT_EQ(corrections[turns], EngineImpl::DetectOrientation(turned));
+            // Told as the preparation for reading tells it: a page whose skew is measured has its
+            // lines across it (upright or upside down; a page turned by a quarter has none), and
+            // its ascenders are counted only up and down where they decide.
+            float skew = 0;
+            const bool across = EngineImpl::MeasureSkew(turned, skew);
+            if (degrees == 0) {
+                EXPECT_EQ(turns % 2 == 0, across);
+            }
+            EXPECT_EQ(corrections[turns], EngineImpl::DetectOrientation(turned, across));
             pixDestroy(&turned);
             pixDestroy(&upright);
         }
