@@ -30,6 +30,17 @@ std::string ToolOutput(const std::vector<std::string>& arguments, const std::str
     return text;
 }
 
+std::vector<std::string> WindowIds(const std::string& searchOutput)
+{
+    // A window that goes while xdotool looks at it adds X's error report to the answer.
+    std::vector<std::string> ids;
+    std::istringstream in(searchOutput);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            ids.push_back(line);
+    return ids;
+}
+
 void CWindowTest::SetUp()
 {
     ASSERT_NE(nullptr, getenv("DISPLAY"));
@@ -55,9 +66,9 @@ std::string CWindowTest::WaitForWindow(const std::string& pattern, double second
         if (pid > 0)
             search.insert(search.end(), {"--pid", std::to_string(pid)});
         search.insert(search.end(), {"--name", pattern});
-        const std::string found = Xdo(search);
+        const std::vector<std::string> found = WindowIds(Xdo(search));
         if (!found.empty())
-            return found.substr(0, found.find('\n'));
+            return found.front();
         if (std::chrono::steady_clock::now() > limit)
             return std::string();
         std::this_thread::sleep_for(200ms);
@@ -67,7 +78,7 @@ std::string CWindowTest::WaitForWindow(const std::string& pattern, double second
 bool CWindowTest::WaitForWindowGone(const std::string& pattern, double seconds)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!Xdo({"search", "--onlyvisible", "--name", pattern}).empty()) {
+    while (!WindowIds(Xdo({"search", "--onlyvisible", "--name", pattern})).empty()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
         std::this_thread::sleep_for(200ms);
@@ -87,8 +98,7 @@ std::string CWindowTest::WaitForQuestion(pid_t pid, const std::string& text, dou
     const std::string picture = root.Path() + "/question.png";
     std::string found;
     Within(seconds, [&] {
-        std::istringstream in(Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".+"}));
-        for (std::string window; std::getline(in, window);) {
+        for (const std::string& window : WindowIds(Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".+"}))) {
             const std::string title = Title(window);
             if (words(title).find(wanted) != std::string::npos ||
                 (title == "Pelmark" && EngineTesting::RunTool({"import", "-window", window, picture}, scratch) == 0 &&
@@ -107,6 +117,9 @@ CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
     // The window's own place on the screen, also inside a window manager's frame (where xdotool's
     // geometry answers the frame's corner).
     CFrame frame;
+    // xwininfo given no window waits for a click on one: a window that is no id never reaches it.
+    if (window.empty() || window.find_first_not_of("0123456789") != std::string::npos)
+        return frame;
     std::istringstream in(ToolOutput({"xwininfo", "-id", window}, scratch));
     for (std::string line; std::getline(in, line);) {
         const size_t colon = line.find(':');
@@ -132,10 +145,7 @@ std::vector<std::string> CWindowTest::ShownWindows(pid_t pid)
     int screenWidth = 0, screenHeight = 0;
     screen >> screenWidth >> screenHeight;
     std::vector<std::string> shown;
-    std::istringstream in(found);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty())
-            continue;
+    for (const std::string& line : WindowIds(found)) {
         const CFrame frame = Frame(line);
         const bool root = frame.X == 0 && frame.Y == 0 && frame.Width == screenWidth && frame.Height == screenHeight;
         if (!root && frame.Width > 8 && frame.Height > 8)

@@ -21,6 +21,8 @@ namespace PelmarkTesting {
 // Runs a tool (argument vector, no shell) with its output in the scratch file; answers its standard
 // output without the line ends at its end.
 std::string ToolOutput(const std::vector<std::string>& arguments, const std::string& scratch, int* status = nullptr);
+// The window ids in what `xdotool search` printed (its standard error is in it too), in order.
+std::vector<std::string> WindowIds(const std::string& searchOutput);
 
 class CWindowTest : public testing::Test {
 protected:
