@@ -19,17 +19,20 @@ using PelmarkTesting::CPelmarkProcess;
 using PelmarkTesting::CTempFolder;
 using PelmarkTesting::ToolOutput;
 
-// Places of the default layout (from the window's top left corner): what the overview's and the
-// zoom view's scroll views show of their documents, and the zoom view's scroll bars.
+// Places of the default layout (from the top left corner of the window's content below its menu
+// bar, whose height follows the desktop's fonts): what the overview's and the zoom view's scroll
+// views show of their documents, and the zoom view's scroll bars.
 struct CArea {
     const char* Name;
     int X, Y, Width, Height;
     bool OneColour;  // at the start
 };
-const CArea Areas[] = {{"overview", 205, 63, 555, 237, true},
-                       {"zoom view", 205, 306, 540, 380, true},
-                       {"zoom view's vertical scroll bar", 745, 306, 15, 380, false},
-                       {"zoom view's horizontal scroll bar", 205, 687, 540, 15, false}};
+const CArea Areas[] = {{"overview", 205, 36, 555, 237, true},
+                       {"zoom view", 205, 279, 540, 380, true},
+                       {"zoom view's vertical scroll bar", 745, 279, 15, 380, false},
+                       {"zoom view's horizontal scroll bar", 205, 660, 540, 15, false}};
+// The content's height in the default layout: the menu bar is what the window has above it.
+const int ContentHeight = 800;
 
 // How the document loses its page: the keys or the menu items, and the question that comes, answered
 // with the button of the label (null: the default button).
@@ -49,8 +52,9 @@ protected:
     std::pair<int, std::string> Shown(const std::string& png, const std::string& window, const CArea& area)
     {
         const CFrame frame = Frame(window);
+        const int top = frame.Y + frame.Height - ContentHeight;
         const std::string geometry = std::to_string(area.Width) + "x" + std::to_string(area.Height) + "+" +
-                                     std::to_string(frame.X + area.X) + "+" + std::to_string(frame.Y + area.Y);
+                                     std::to_string(frame.X + area.X) + "+" + std::to_string(top + area.Y);
         const std::string shown =
             ToolOutput({"convert", png, "-crop", geometry, "+repage", "-format", "%k %#", "info:"}, scratch);
         const size_t space = shown.find(' ');
@@ -70,6 +74,10 @@ TEST_P(PelmarkEmptyPageViews, ThePageViewsShowNothingOfThePageThatWent)
     const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
     ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
     ASSERT_TRUE(WaitForDrawn(window, 60));
+    // The pointer (where a test before left it) away from the window: no hover feedback, no tool
+    // tip in the pictures.
+    const auto pointerAway = [&] { Xdo({"mousemove", "--sync", "2", "2"}); };
+    pointerAway();
     // The views of a fresh start, before any page: the panes each one colour.
     std::vector<std::string> fresh;
     for (const CArea& area : Areas) {
@@ -112,6 +120,7 @@ TEST_P(PelmarkEmptyPageViews, ThePageViewsShowNothingOfThePageThatWent)
         gone = Within(30, [&] { return Title(window) != before; });
     }
     ASSERT_TRUE(gone) << Title(window);
+    pointerAway();
     // Each place shows what it showed at the start.
     for (size_t i = 0; i < std::size(Areas); i++) {
         std::string png;
