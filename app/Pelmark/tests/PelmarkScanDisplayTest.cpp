@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,29 @@ protected:
         // Enabled text is #2e3436, disabled #929595.
         return darkest < 100;
     }
+    // The lines of text the window shows, read from its picture as it is (the device pane's
+    // placeholder is light text on grey, which the thresholded reading of FindText loses).
+    std::vector<std::string> ShownLines(const std::string& window)
+    {
+        const std::string shot = root.Path() + "/lines.png";
+        if (EngineTesting::RunTool({"import", "-window", window, shot}, scratch) != 0 ||
+            EngineTesting::RunTool({"convert", shot, "-resize", "300%", shot}, scratch) != 0)
+            return {};
+        std::istringstream read(PelmarkTesting::ToolOutput({"tesseract", shot, "stdout"}, scratch));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(read, line);)
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+    // The line that holds the text, empty when none does.
+    std::string ShownLineWith(const std::string& window, const std::string& text)
+    {
+        for (const std::string& line : ShownLines(window))
+            if (line.find(text) != std::string::npos)
+                return line;
+        return std::string();
+    }
     // Opens the scan window with the toolbar's Scan, beside the main window (so that both show
     // whole); answers it once it is drawn.
     std::string OpenScanWindow(const std::string& window, pid_t pid)
@@ -80,7 +104,11 @@ TEST_F(PelmarkScan, AScanEndsItsRunWhileTheScanWindowStaysAndTheWindowOpensOnThe
     ASSERT_TRUE(WaitForDrawn(window, 60));
     std::string scan = OpenScanWindow(window, process.Pid());
     ASSERT_FALSE(scan.empty()) << "no scan window";
-    EXPECT_TRUE(Within(30, [&] { return FindText(scan, "device selected").has_value(); })) << lastRead;
+    // The device pane says so, once, on its own: nothing of the text it replaced shows around it.
+    std::string placeholder;
+    EXPECT_TRUE(Within(30, [&] { return !(placeholder = ShownLineWith(scan, "device selected")).empty(); }));
+    Screenshot("scan-opened");
+    EXPECT_EQ("No device selected", placeholder);
     // The second scanner of the pop-up (bottom left), so that the one kept is not the first listed.
     const std::vector<std::string> before = ShownWindows(process.Pid());
     std::string list;
@@ -115,7 +143,7 @@ TEST_F(PelmarkScan, AScanEndsItsRunWhileTheScanWindowStaysAndTheWindowOpensOnThe
     bool scanActive = false;
     const bool chosen = Within(60, [&] {
         scanActive = ShowsEnabled(scan, 186, 30);
-        return scanActive && FindText(scan, "test:1").has_value() && !FindText(scan, "device selected").has_value();
+        return scanActive && FindText(scan, "test:1").has_value() && ShownLineWith(scan, "device selected").empty();
     });
     Screenshot("scan-again");
     EXPECT_TRUE(chosen) << (scanActive ? "the scan window reads:\n" + lastRead : std::string("Scan is inactive: no scanner chosen"));

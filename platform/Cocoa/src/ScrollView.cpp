@@ -231,6 +231,26 @@ void NSClipView::drawRect(NSRect dirtyRect)
     }
 }
 
+void NSClipView::documentChanged(NSView* subview)
+{
+    if (subview != documentView())
+        return;
+    setNeedsDisplay(true);
+    // The scrollers show the document that is there when they are drawn.
+    if (auto* scroll = dynamic_cast<NSScrollView*>(superview()))
+        scroll->reflectScrolledClipView(this);
+}
+
+void NSClipView::didAddSubview(NSView* subview)
+{
+    documentChanged(subview);
+}
+
+void NSClipView::willRemoveSubview(NSView* subview)
+{
+    documentChanged(subview);
+}
+
 bool NSClipView::isFlipped() const
 {
     NSView* document = documentView();

@@ -646,6 +646,51 @@ TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
     EXPECT_TRUE(CGSizeEqualToSize(scroll->contentSize(), NSMakeSize(115, 115)));
 }
 
+// A clip view is flipped like its document: a flipped document that goes (taken out, or another
+// document put in its place) leaves nothing of itself, though the clip view's coordinates turn over
+// with it, and the scroller no longer shows it.
+TEST_F(AppKit, ADocumentThatGoesLeavesNothingOfItselfInItsScrollView)
+{
+    enum class Change { Removed, RemovedFromItsClipView, ReplacedByAnUnflippedOne };
+    const struct Case {
+        Change change;
+        CGFloat height;  // smaller than the clip view, or taller (the scroller's knob shows)
+    } cases[] = {{Change::Removed, 90}, {Change::RemovedFromItsClipView, 90}, {Change::ReplacedByAnUnflippedOne, 90},
+                 {Change::Removed, 400}, {Change::ReplacedByAnUnflippedOne, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.change)) + " " + std::to_string(c.height));
+        NSRef<NSWindow> window = MakeWindow(115, 115);
+        NSRef<NSScrollView> scroll = LegacyScrollView(window.get());
+        // 60 points wide at the clip view's top left, beside the clip view's white.
+        NSRef<PaintedView> page = NSMake<PaintedView>(NSMakeRect(0, 0, 60, c.height), blue, blue, true);
+        scroll->setDocumentView(page);
+        window->display();
+        CGContextRef pixels = window->backingContext();
+        ASSERT_EQ(PixelAt(pixels, 30, 2), "001");
+        const CGPixelRGBA track = CGBitmapContextGetPixel(pixels, 107, 90);
+        NSRef<PaintedView> other = NSMake<PaintedView>(NSMakeRect(0, 0, 20, 20), red, red, false);
+        switch (c.change) {
+        case Change::Removed:
+            scroll->setDocumentView(nullptr);
+            break;
+        case Change::RemovedFromItsClipView:
+            page->removeFromSuperview();
+            break;
+        case Change::ReplacedByAnUnflippedOne:
+            scroll->setDocumentView(other);  // at the clip view's bottom left
+            break;
+        }
+        window->displayIfNeeded();
+        for (const size_t row : {0, 2, 5, 9, 50, 79})
+            EXPECT_EQ(PixelAt(pixels, 30, row), "111") << "row " << row;
+        // No knob: the track from end to end.
+        for (const size_t row : {5, 45, 90}) {
+            const CGPixelRGBA shown = CGBitmapContextGetPixel(pixels, 107, row);
+            EXPECT_EQ(shown.red, track.red) << "scroller row " << row;
+        }
+    }
+}
+
 // A document view that scrolls itself stays the clip view's size: its scrollers show the extent it
 // tells them and hand each move of the knob (drag or track click) to its action, the clip view left
 // where it is; another document view takes the scrollers back.

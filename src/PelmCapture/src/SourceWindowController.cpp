@@ -51,6 +51,10 @@ void CContainerView::drawRect(NSRect dirtyRect)
     CVQView::drawRect(dirtyRect);
     if (content || !placeholder)
         return;
+    // Nothing under the container draws: the box of the text shown before (a longer one, wider)
+    // goes before this one is drawn.
+    NSColorSetFill(NSColorSystemWhite());
+    NSRectFill(dirtyRect);
     NSRef<NSMutableDictionary> attributes = NSMutableDictionary::dictionary();
     attributes->setObject(NSFont::systemFontOfSize(13).get(), NSFontAttributeName);
     attributes->setObject(NSColorSystemWhite().get(), NSForegroundColorAttributeName);

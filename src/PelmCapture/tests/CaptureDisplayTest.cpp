@@ -110,18 +110,20 @@ public:
     static std::string WindowNamed(const std::string& name)
     {
         const std::string path = ::testing::TempDir() + "capture-window-id.txt";
-        const pid_t p = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}, {}, path);
+        const pid_t p = Start({"xdotool", "search", "--sync", "--all", "--onlyvisible", "--name", "^" + name + "$"}, {}, path);
         Finish(p, 10);
         std::ifstream in(path);
         std::string id;
         std::getline(in, id);
         return id;
     }
-    // The program's shown windows (its window, and a pop-up's list while it is open), by id.
+    // The program's shown windows (its window, and a pop-up's list while it is open), by id. (With
+    // --all xdotool asks every test of a window; without it any one would do, and every window of
+    // the server would be listed, a window manager's frames too.)
     std::set<std::string> shownWindows() const
     {
         const std::string path = ::testing::TempDir() + "capture-shown-windows.txt";
-        const pid_t p = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"}, {}, path);
+        const pid_t p = Start({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"}, {}, path);
         Finish(p, 60);
         std::ifstream in(path);
         std::set<std::string> ids;

@@ -189,6 +189,8 @@ void CImageView::SetImage(const Image::IImage* newImage)
         ImageManager().Detach(image, this);
     releasePicture();
     const bool hadImage = HasImage();
+    if (newImage != image.Ptr())
+        showsOtherPage = true;
     image = newImage;
     if (image) {
         errorMessage = PObj::CUnicodeString();
@@ -914,6 +916,7 @@ void CImageView::SetPicture(NSBITMAP* bitmap)
     }
     picture = taken;
     regionPicture = false;
+    showsOtherPage = false;
     SetCGClientSize(picture->size());
     onSizeChanged();
     PreprocessEvent(true);
@@ -957,6 +960,7 @@ void CImageView::PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bi
         }
         picture = made;
         regionPicture = region;
+        showsOtherPage = false;
     }
     PObj::CRect target(tile.TopLeft(), tile.Size());
     target &= PObj::CRect(0, 0, covered.Width(), covered.Height());
@@ -1026,8 +1030,9 @@ void CImageView::OnPaint()
             isDrawing = false;
         } else if (!errorMessage.IsEmpty()) {
             drawErrorMessage(context);
-        } else if (!picture && image) {
-            // The picture is on its way.
+        } else if (!picture && image && !showsOtherPage) {
+            // The picture is on its way: what the page showed before stays until it comes (another
+            // page's picture, or none, does not).
         } else {
             fillBackground(context);
         }
@@ -1103,6 +1108,7 @@ void CImageView::SetBitmapDataObject(const PObj::IObject* object)
             NSRef<NSImage> copy = saved->bitmap->copy();
             copy->retain();
             picture = copy.get();
+            showsOtherPage = false;
             pictureRect = saved->rect;
             regionPicture = pictureRect != GetImageRect();
         }

@@ -129,20 +129,45 @@ TEST_F(ImageViewPainting, ZoomShowsTheOldPictureAtOnceAndTheNextPassBringsOneOfT
     EXPECT_EQ("w", Pixel(80, 20));
 }
 
-TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBackground)
+// While a page's picture is on its way, what the view showed of that page stays; what it showed of
+// another page, or before it had one, gives way to the background.
+TEST_F(ImageViewPainting, WithoutAPictureThePageShownStaysAndAnotherPageShowsTheBackground)
 {
     Show(200, 100, true);
     // Without an image: the system colour of the first frame colour.
     Draw();
     EXPECT_EQ("f0f0f0", Pixel(50, 50));  // the button face of the light palette
     CGContextRef backing = cocoa->backingContext();
-    CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
-    CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));
-    view->SetImage(PelmUITesting::MarkedImage(400, 200, 72));
+    const auto paintRed = [&] {
+        CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
+        CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));
+    };
+    // The first page: nothing of it has been shown.
+    paintRed();
+    const PObj::CPtr<const Image::IImage> page = PelmUITesting::MarkedImage(400, 200, 72);
+    view->SetImage(page);
     EXPECT_EQ(nullptr, view->Picture());
+    Draw();
+    EXPECT_EQ("f0f0f0", Pixel(5, 5));
+    EXPECT_EQ("f0f0f0", Pixel(150, 80));
+
+    // Its picture came and went: the page is drawn again, what it showed stays meanwhile.
+    view->refuse = false;
+    view->SetImage(page);
+    ASSERT_NE(nullptr, view->Picture());
+    view->refuse = true;
+    view->SetImage(page);
+    EXPECT_EQ(nullptr, view->Picture());
+    paintRed();  // stands for the page's last picture
     Draw();
     EXPECT_EQ("ff0000", Pixel(5, 5));
     EXPECT_EQ("ff0000", Pixel(150, 80));
+
+    // Another page.
+    view->SetImage(PelmUITesting::MarkedImage(400, 200, 72));
+    Draw();
+    EXPECT_EQ("f0f0f0", Pixel(5, 5));
+    EXPECT_EQ("f0f0f0", Pixel(150, 80));
 }
 
 TEST_F(ImageViewPainting, AViewThatShowsOrPaintsNothingTakesItsPictureOnceItIsPainted)

@@ -74,6 +74,11 @@ class COCOA_API NSClipView : public NSView {
     void setDocumentView(NSView* view);
     // Flipped like its document view.
     bool isFlipped() const override;
+    // A document that comes or goes may turn the clip view's coordinates over: a place marked for
+    // drawing before would be drawn mirrored (what the old document covered stays where the new
+    // coordinates miss it), so the whole clip view is drawn again, and the scrollers with it.
+    void didAddSubview(NSView* subview) override;
+    void willRemoveSubview(NSView* subview) override;
     bool isOpaque() const override { return true; }
     // Opaque: what the document view leaves uncovered, and all that a document view which is not
     // opaque leaves undrawn, shows the clip view's white background.
@@ -85,6 +90,9 @@ class COCOA_API NSClipView : public NSView {
     NSRect documentVisibleRect() const;
     bool autoscroll(NSEvent* event);
     void setFrame(NSRect frame) override;
+
+private:
+    void documentChanged(NSView* subview);
 };
 
 class COCOA_API NSScrollView : public NSView {

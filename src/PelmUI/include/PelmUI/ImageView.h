@@ -291,6 +291,9 @@ protected:
     // The picture shows only pictureRect (a region request) rather than the whole image.
     bool regionPicture = false;
     bool isDrawing = false;
+    // No picture of the image has come since it was set: what the view showed before is of another
+    // page (or none).
+    bool showsOtherPage = false;
     bool isPictureLoading = false;
     dispatch_semaphore_s* dispatchSemaphore = nullptr;
     bool cancelNextPicture = false;
