@@ -91,6 +91,10 @@ if [ "$manager" = "1" ]; then
     if ! kill -0 "$wm" 2>/dev/null; then
       echo "display-test.sh: openbox did not start:" >&2
       cat "$run/openbox.log" >&2
+      if ! kill -0 "$server" 2>/dev/null; then
+        echo "display-test.sh: the X server $DISPLAY has ended:" >&2
+        cat "$run/xvfb.log" >&2
+      fi
       exit 1
     fi
     sleep 0.1
