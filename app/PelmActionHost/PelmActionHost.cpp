@@ -78,6 +78,25 @@ NSRef<AMBundleAction> LoadAction(const std::string& name, std::string* failure)
     return NSRef<AMBundleAction>::adopt(factory());
 }
 
+// The action of the name, made with the parameters; null, and the reason on standard error, when
+// it cannot be loaded or made.
+NSRef<AMBundleAction> MakeAction(const std::string& name, NSDictionary* parameters)
+{
+    std::string failure;
+    NSRef<AMBundleAction> action = LoadAction(name, &failure);
+    if (!action) {
+        std::fprintf(stderr, "PelmActionHost: the action %s cannot be loaded: %s\n", name.c_str(), failure.c_str());
+        return nullptr;
+    }
+    auto definition = NSMutableDictionary::dictionary();
+    definition->setObject(parameters, NSStr("parameters").get());
+    if (!action->initWithDefinition(definition.get(), true)) {
+        std::fprintf(stderr, "PelmActionHost: the action %s cannot be made\n", name.c_str());
+        return nullptr;
+    }
+    return action;
+}
+
 // The parameters file: a missing file is an empty dictionary only where allowed.
 NSRef<NSDictionary> ReadParameters(const std::string& path, bool missingIsEmpty, std::string* failure)
 {
@@ -114,17 +133,9 @@ int Run(const std::string& actionName, const std::string& parametersPath, const 
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    NSRef<AMBundleAction> action = LoadAction(actionName, &failure);
-    if (!action) {
-        std::fprintf(stderr, "PelmActionHost: the action %s cannot be loaded: %s\n", actionName.c_str(), failure.c_str());
+    NSRef<AMBundleAction> action = MakeAction(actionName, parameters.get());
+    if (!action)
         return 2;
-    }
-    auto definition = NSMutableDictionary::dictionary();
-    definition->setObject(parameters.get(), NSStr("parameters").get());
-    if (!action->initWithDefinition(definition.get(), true)) {
-        std::fprintf(stderr, "PelmActionHost: the action %s cannot be made\n", actionName.c_str());
-        return 2;
-    }
     action->setProgressObserver([](double value) { std::fprintf(stderr, "progress: %g\n", value); });
     action->awakeFromBundle();
 
@@ -208,17 +219,9 @@ int Edit(const std::string& actionName, const std::string& parametersPath)
     }
     if (!NSConnectDisplay(&failure))
         return 2;  // the display layer has said why
-    NSRef<AMBundleAction> action = LoadAction(actionName, &failure);
-    if (!action) {
-        std::fprintf(stderr, "PelmActionHost: the action %s cannot be loaded: %s\n", actionName.c_str(), failure.c_str());
+    NSRef<AMBundleAction> action = MakeAction(actionName, parameters.get());
+    if (!action)
         return 2;
-    }
-    auto definition = NSMutableDictionary::dictionary();
-    definition->setObject(parameters.get(), NSStr("parameters").get());
-    if (!action->initWithDefinition(definition.get(), true)) {
-        std::fprintf(stderr, "PelmActionHost: the action %s cannot be made\n", actionName.c_str());
-        return 2;
-    }
     action->awakeFromBundle();
     NSView* block = action->view();
     const NSSize size = block ? block->frame().size : NSSize{500, 100};
