@@ -2,6 +2,7 @@
 // from xdotool; closing the window writes the parameters file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -543,11 +544,22 @@ TEST(ActionHostDisplay, TheTokenFieldListsItsCompletionsAndTheChosenOneIsAdded)
         for (const std::string& window : OtherShownWindows(editing))
             if (window != popover)
                 list = window;
+        // The click goes to the list once it stays where it is shown, drawn.
+        ASSERT_TRUE(WaitUntilShown(list)) << "the completion list is not drawn";
         const auto rows = Geometry(list);
         ASSERT_FALSE(rows.empty());
         // The pop-up's first row: its list's top part (the pop-up has a margin of its own).
-        Click(rows.at("X") + rows.at("WIDTH") / 2, rows.at("Y") + std::min(rows.at("HEIGHT") / 2, 24));
-        ASSERT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() == shown; }, 60));
+        const int rowX = rows.at("X") + rows.at("WIDTH") / 2, rowY = rows.at("Y") + std::min(rows.at("HEIGHT") / 2, 24);
+        const auto closed = [&] { return OtherShownWindows(editing).size() == shown; };
+        Click(rowX, rowY);
+        // A click on a window that has only just been shown is now and then lost: once more then.
+        const auto listShown = [&] {
+            const std::vector<std::string> others = OtherShownWindows(editing);
+            return std::find(others.begin(), others.end(), list) != others.end();
+        };
+        if (!WaitUntil(closed, 10) && listShown())
+            Click(rowX, rowY);
+        ASSERT_TRUE(WaitUntil(closed, 60)) << "the completion list stayed after a click on its row";
         Click(left + 294, top + 16);
         WaitUntil([&] { return OtherShownWindows(editing).empty(); }, 30);
         Click(left + 40, top + 16);
