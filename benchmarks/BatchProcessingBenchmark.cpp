@@ -13,10 +13,13 @@
 
 #include <leptonica/allheaders.h>
 
+#include "EngineBenchmarking.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
 #include "Toolset/Tools/TempFolder.h"
+
+using PelmBenchmarks::CPoolSize;
 
 namespace {
 
@@ -52,29 +55,6 @@ const PObj::CUnicodeString& A4GreyImage()
     return made;
 }
 
-// The pool size and the session's modes for the life of the object.
-class CPoolSize {
-public:
-    explicit CPoolSize(int count)
-        : session(PObj::CreateObject<IUserSession>(L"Engine.UserSession")),
-          manager(PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")),
-          modes(session->GetModes()), saved(manager->GetProcessesCount())
-    {
-        session->SetModes(modes & ~Engine::SM_Deterministic);
-        manager->SetProcessesCount(count);
-    }
-    ~CPoolSize()
-    {
-        session->SetModes(modes);
-        manager->SetProcessesCount(saved);
-    }
-
-private:
-    PObj::CPtr<IUserSession> session;
-    PObj::CPtr<IBackgroundProcessesManager> manager;
-    uint32_t modes;
-    int saved;
-};
 
 PObj::CPtr<IBatch> MakeBatch()
 {

@@ -21,6 +21,7 @@
 
 #include "../platform/Engine/src/Barcodes.h"
 #include "../platform/Engine/src/ReadingLayout.h"
+#include "EngineBenchmarking.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -103,15 +104,11 @@ struct CTotals {
 
 int main(int argc, char** argv)
 {
-    // Before the OpenMP runtime is loaded, which comes with this program's Tesseract.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        ::execv("/proc/self/exe", argv);
-    }
+    PelmBenchmarks::LimitReaderThreads(argv);
     const int perKind = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     // -v: the words of each page the two read differently.
     const bool verbose = argc > 2 && std::string(argv[2]) == "-v";
-    PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
+    PelmBenchmarks::ReadWithTesseract();
     PObj::CPtr<IBackgroundProcessesManager> manager =
         PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager");
     manager->SetProcessesCount(1);

@@ -15,6 +15,7 @@
 
 #include "../platform/Engine/src/ImageOperations.h"
 #include "../platform/Engine/src/ReadingPaper.h"
+#include "EngineBenchmarking.h"
 #include "PaperPages.h"
 #include "ProsePages.h"
 #include "TurnedPages.h"
@@ -31,16 +32,7 @@ Pix* CleanPage()
 void BM_PlainTesseractReadsCleanPage(benchmark::State& state)
 {
     Pix* pix = CleanPage();
-    tesseract::TessBaseAPI api;
-    api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY);
-    api.SetVariable("debug_file", "/dev/null");
-    for (auto _ : state) {
-        api.SetImage(pix);
-        char* text = api.GetUTF8Text();
-        benchmark::DoNotOptimize(text);
-        delete[] text;
-    }
-    api.End();
+    PelmBenchmarks::PlainTesseractReads(state, pix);
     pixDestroy(&pix);
 }
 
@@ -104,13 +96,7 @@ BENCHMARK(BM_RuledPageUnruled)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    // Before the OpenMP runtime is loaded, which comes with this program's Tesseract.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        ::execv("/proc/self/exe", argv);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    PelmBenchmarks::LimitReaderThreads(argv);
+    PelmBenchmarks::RunBenchmarks(argc, argv);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
+#include "EngineBenchmarking.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -30,6 +31,8 @@
 #include "ProsePages.h"
 #include "Toolset/Tools/TempFolder.h"
 #include "TurnedPages.h"
+
+using PelmBenchmarks::CPoolSize;
 
 namespace {
 
@@ -65,29 +68,6 @@ const std::string& PagePath()
     return path;
 }
 
-// The pool size, not deterministic, for the life of the object.
-class CPoolSize {
-public:
-    explicit CPoolSize(int count)
-        : session(PObj::CreateObject<IUserSession>(L"Engine.UserSession")),
-          manager(PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")),
-          modes(session->GetModes()), saved(manager->GetProcessesCount())
-    {
-        session->SetModes(modes & ~Engine::SM_Deterministic);
-        manager->SetProcessesCount(count);
-    }
-    ~CPoolSize()
-    {
-        session->SetModes(modes);
-        manager->SetProcessesCount(saved);
-    }
-
-private:
-    PObj::CPtr<IUserSession> session;
-    PObj::CPtr<IBackgroundProcessesManager> manager;
-    uint32_t modes;
-    int saved;
-};
 
 // A batch of the page images, the list taken round until the count is reached (the page of
 // PagePath when none is given).
@@ -137,16 +117,7 @@ void BM_EngineReadsOnePage(benchmark::State& state)
 void BM_PlainTesseractReadsOnePage(benchmark::State& state)
 {
     Pix* pix = pixRead(PagePath().c_str());
-    tesseract::TessBaseAPI api;
-    api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY);
-    api.SetVariable("debug_file", "/dev/null");
-    for (auto _ : state) {
-        api.SetImage(pix);
-        char* text = api.GetUTF8Text();
-        benchmark::DoNotOptimize(text);
-        delete[] text;
-    }
-    api.End();
+    PelmBenchmarks::PlainTesseractReads(state, pix);
     pixDestroy(&pix);
     state.SetItemsProcessed(state.iterations());
 }
@@ -331,14 +302,8 @@ BENCHMARK(BM_CancelToEnd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManu
 
 int main(int argc, char** argv)
 {
-    // Before the OpenMP runtime is loaded, which comes with this program's Tesseract.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        ::execv("/proc/self/exe", argv);
-    }
-    PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    PelmBenchmarks::LimitReaderThreads(argv);
+    PelmBenchmarks::ReadWithTesseract();
+    PelmBenchmarks::RunBenchmarks(argc, argv);
     return 0;
 }

@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "EngineBenchmarking.h"
 #include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PageGenerator.h"
@@ -256,16 +257,9 @@ BENCHMARK(BM_EngineConvertsPagesToPdfOnOneThread)->Arg(10)->Arg(1)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    // Before the OpenMP runtime is loaded, which comes with the engine's reader.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        ::execv("/proc/self/exe", argv);
-    }
-    // The engine reads with Tesseract, as in the application, not with the tests' reader.
-    PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    PelmBenchmarks::LimitReaderThreads(argv);
+    PelmBenchmarks::ReadWithTesseract();
+    PelmBenchmarks::RunBenchmarks(argc, argv);
     std::error_code error;
     std::filesystem::remove_all(Folder(), error);
     return 0;
