@@ -19,29 +19,20 @@
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
 #include "Image/ImageLibrary.h"
+#include "MedianTime.h"
 #include "PelmUI/Editor/EditorLayout.h"
 #include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "RendererTestLayout.h"
 #include "Wemu/Gdi.h"
 
+using PelmBenchmarks::Median;
+
 namespace {
 
 struct CFigures {
     double Build = 0, Hit = 0, Paint = 0;
 };
-
-double Median(int runs, const std::function<void()>& step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 const wchar_t* const Words[] = {L"river bank", L"quiet harbour", L"old mill", L"late train", L"green field",
                                 L"north road", L"small boat", L"wide bridge", L"cold night", L"bright lamp"};

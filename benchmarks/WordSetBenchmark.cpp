@@ -14,22 +14,13 @@
 
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
+#include "MedianTime.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
 
-namespace {
+using PelmBenchmarks::Median;
 
-double Median(int runs, const std::function<void()>& step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+namespace {
 
 std::wstring Prose(size_t length)
 {
