@@ -367,8 +367,9 @@ TEST_F(PelmarkWindow, CancelAndCtrlCEndTheImportOfAPageThatTakesLongToDraw)
         std::this_thread::sleep_for(2s);  // well inside the render
         ClickCancel(window);
         const auto clicked = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitForLine(process, 0, "cancelled", 10)) << process.ErrorsSoFar();
-        EXPECT_LT(std::chrono::steady_clock::now() - clicked, 3s) << process.ErrorsSoFar();
+        EXPECT_TRUE(WaitForLine(process, 0, "cancelled", 20)) << process.ErrorsSoFar();
+        // Soon, well before the page would have been drawn, on a busy machine too.
+        EXPECT_LT(std::chrono::steady_clock::now() - clicked, 10s) << process.ErrorsSoFar();
         EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("takes too long to draw")) << process.ErrorsSoFar();
         process.Signal(SIGTERM);
         process.Wait(60);
@@ -383,9 +384,9 @@ TEST_F(PelmarkWindow, CancelAndCtrlCEndTheImportOfAPageThatTakesLongToDraw)
     process.Signal(SIGINT);
     PelmarkTesting::CRunResult result = process.Wait(60);
     EXPECT_FALSE(result.TimedOut) << result.Errors;
-    // Well under a second on an idle machine; a busy one is given five, far below the 30 s the
-    // page would draw for.
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 5s) << result.Errors;
+    // Well under a second on an idle machine; a busy one is given fifteen (a machine loaded four
+    // times over took eleven), below the 30 s the page would draw for on an idle one.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 15s) << result.Errors;
     EXPECT_EQ(std::string::npos, result.Errors.find("takes too long to draw")) << result.Errors;
 }
 

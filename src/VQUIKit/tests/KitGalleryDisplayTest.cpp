@@ -113,7 +113,8 @@ public:
             if (WaitFor(line, 3))
                 return true;
         }
-        return false;
+        // A busy machine may answer the clicks late.
+        return WaitFor(line, 20);
     }
     void move(int x, int y) { Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
     void click(int x, int y, const std::string& modifier = "")
@@ -248,8 +249,8 @@ TEST_F(GalleryOnDisplay, TheChosenTabIsShownAndRememberedAcrossARestart)
         Gallery g(config);
         EXPECT_EQ(g.lines().size() > 0 && g.WaitFor("tab first shown", 20), true);
         const auto [x, y] = g.where("second");
-        g.click(x, y);
-        ASSERT_TRUE(g.WaitFor("tab second"));
+        // The first click on the fresh window, which the server now and then drops.
+        ASSERT_TRUE(g.clickAnswered(x, y, "tab second"));
     }
     Gallery again(config);
     EXPECT_TRUE(again.WaitFor("tab second shown", 20));
