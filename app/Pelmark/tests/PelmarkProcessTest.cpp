@@ -160,18 +160,18 @@ TEST_F(PelmarkProcess, CtrlCEndsARunInsideALongRenderWithinASecond)
 }
 
 // A 50 KB file of 25 million numbers before one operator: its page is read in under 300 MB and
-// soon (about 5 s on an idle machine; a busy one is given 30, against minutes unbounded).
+// soon: about 5 s of processor time, against minutes unbounded (the processor time, not the time
+// on the clock, which a busy machine stretches).
 TEST_F(PelmarkProcess, AnOperandFloodIsReadSoonInLittleMemory)
 {
     const std::string pdf = root.Path() + "/flood.pdf";
     std::ofstream(pdf, std::ios::binary) << EngineTesting::OperandFloodPdf(25000000);
     ASSERT_LT(std::filesystem::file_size(pdf), 100000u);
     PelmarkTesting::CTempFolder home;
-    const auto start = std::chrono::steady_clock::now();
     PelmarkTesting::CRunResult result =
-        PelmarkTesting::RunPelmark({"-file", pdf, "-lang", "English", "-out", root.Path() + "/out/flood.txt"}, home.Path(), 120);
+        PelmarkTesting::RunPelmark({"-file", pdf, "-lang", "English", "-out", root.Path() + "/out/flood.txt"}, home.Path(), 300);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << result.Errors;
+    EXPECT_LT(result.CpuSeconds, 30) << result.Errors;
     EXPECT_LT(result.PeakMegabytes, 300) << result.Errors;
     EXPECT_TRUE(result.Status == 0 || result.Errors.find("flood.pdf") != std::string::npos) << result.Errors;
 }

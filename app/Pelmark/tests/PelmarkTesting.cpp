@@ -201,6 +201,8 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     }
     pid = -1;
     result.PeakMegabytes = usage.ru_maxrss / 1024;
+    result.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(status))
         result.Status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

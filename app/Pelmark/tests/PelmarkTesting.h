@@ -32,6 +32,7 @@ struct CRunResult {
     std::string Errors;    // what it wrote on standard error
     std::string Output;    // what it wrote on standard output
     long PeakMegabytes = 0; // its peak resident memory
+    double CpuSeconds = 0;  // the processor time it and the processes it waited for took
 };
 
 class CPelmarkProcess {
