@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Engine/Batch.h"
 #include "EngineTesting.h"
+#include "MedianTime.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "RendererTestLayout.h"
@@ -21,17 +23,9 @@ namespace {
 constexpr int Paragraphs = 2000;  // 50 pages of 40 paragraphs
 constexpr int Steps = 7;
 
-template <typename F>
-double Median(F&& step)
+double Median(const std::function<void()>& step)
 {
-    std::vector<double> times;
-    for (int i = 0; i < Steps; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return PelmBenchmarks::Median(Steps, step);
 }
 
 }  // namespace

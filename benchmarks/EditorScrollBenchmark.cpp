@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
+#include "MedianTime.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/Scale.h"
@@ -84,11 +85,7 @@ private:
     std::unique_ptr<CRenderSystemX> system;
 };
 
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using PelmBenchmarks::MedianOf;
 
 }  // namespace
 
@@ -113,7 +110,7 @@ int PelmMain(int, wchar_t**)
         }
         std::printf("round %d: scrolled to y = %d and %d\n", round + 1, few.Position(), fifty.Position());
     }
-    const double shortStep = Median(fewTimes), longStep = Median(fiftyTimes);
+    const double shortStep = MedianOf(fewTimes), longStep = MedianOf(fiftyTimes);
     std::printf("wheel step, %d pages: %.3f ms\n", shortPages, shortStep);
     std::printf("wheel step, 50 pages: %.3f ms\n", longStep);
     std::printf("50 pages / %d pages: %.2f (at most 1.5)\n", shortPages, shortStep > 0 ? longStep / shortStep : 0.0);

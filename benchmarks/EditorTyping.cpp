@@ -12,6 +12,7 @@
 
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
+#include "MedianTime.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "ProseText.h"
@@ -39,29 +40,19 @@ double TypedCharacter(int pages, double* modelOnly = nullptr)
         auto* root = dynamic_cast<CEditorText*>(system.Tree());
         system.SelectionSystem()->Range().SetLocation(root->ParagraphItem(root->ChildrenCount() / 2), 10, true, 3);
         system.SelectionSystem()->updateRange();
-        std::vector<double> times;
-        for (int i = 0; i < 40; i++) {
-            const auto start = std::chrono::steady_clock::now();
-            system.OnChar(L'a' + static_cast<wchar_t>(i % 26));
+        int typed = 0;
+        median = PelmBenchmarks::Median(40, [&] {
+            system.OnChar(L'a' + static_cast<wchar_t>(typed++ % 26));
             system.RenderItemsNeedToRender();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(times.begin(), times.end());
-        median = times[times.size() / 2];
+        });
         system.Delete();
     }
     // The same insertion into the text model alone: the paragraph's insert, recorded on the stack.
     if (modelOnly) {
         IAbstractTextParagraph* paragraph = text->GetAsAbstract()->GetParagraph(text->GetParagraphsCount() / 2);
         PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-        std::vector<double> times;
-        for (int i = 0; i < 40; i++) {
-            const auto start = std::chrono::steady_clock::now();
-            paragraph->InsertChar(10, L'a' + static_cast<wchar_t>(i % 26), params);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(times.begin(), times.end());
-        *modelOnly = times[times.size() / 2];
+        int typed = 0;
+        *modelOnly = PelmBenchmarks::Median(40, [&] { paragraph->InsertChar(10, L'a' + static_cast<wchar_t>(typed++ % 26), params); });
     }
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
     batch->GetPages()->UnlockPage(page);

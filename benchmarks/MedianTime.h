@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace PelmBenchmarks {
+
+// The median of the times (the upper one of an even count).
+inline double MedianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 // Runs `step` `runs` times and answers the median of its times in milliseconds.
 inline double Median(int runs, const std::function<void()>& step)
@@ -17,8 +25,7 @@ inline double Median(int runs, const std::function<void()>& step)
         step();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianOf(std::move(times));
 }
 
 }  // namespace PelmBenchmarks
