@@ -522,6 +522,20 @@ private:
             prepared.Spec.Height = pixGetHeight(pix);
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
+            // A page kept as its JPEG has that file for its image (no PNG is written for it until
+            // its image changes): its pixels go to the page as they are.
+            if (image.Jpeg) {
+                if (first)
+                    try {
+                        image.Pixels->Reduced(2);
+                    } catch (PObj::CException* e) {
+                        e->Delete();
+                    }
+                if (first || keep)
+                    image.Encoded = image.Pixels;
+                prepared.Image = image;
+                return;
+            }
             // The first page's reduced copy is made beside the encoding (a copy that cannot be made
             // now is made, or reported, when a view asks for it).
             std::future<void> reducing;

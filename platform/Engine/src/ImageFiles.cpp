@@ -383,8 +383,8 @@ void MakePresent(void* buffer, size_t size)
 #endif
 }
 
-CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
-    : bytes(std::move(bytes)), name(static_cast<const wchar_t*>(name))
+CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name, int resolution)
+    : bytes(std::move(bytes)), name(static_cast<const wchar_t*>(name)), resolution(resolution)
 {
 }
 
@@ -393,6 +393,14 @@ const CPixelsPtr& CDeferredPixels::Get()
     std::lock_guard<std::mutex> guard(lock);
     // As DecodeImage decodes, telling whether the quick decoder took the file. The file's bytes
     // stay: a writer may take its deflated rows as they are (GreyOfNeutral).
+    if (!pixels && resolution > 0) {
+        const PObj::CUnicodeString file(name.c_str());
+        CheckImageBytes(bytes, file);
+        Pix* decoded = pixReadMem(bytes.data(), bytes.size());
+        if (decoded)
+            pixSetResolution(decoded, resolution, resolution);
+        pixels = PixelsOfDecoded(decoded, file);
+    }
     if (!pixels) {
         const PObj::CUnicodeString file(name.c_str());
         CheckImageBytes(bytes, file);
@@ -443,6 +451,16 @@ CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, i
         format != IFF_PNG || w != width || h != height)
         return CDeferredPixelsPtr();
     return std::make_shared<CDeferredPixels>(std::move(bytes), name);
+}
+
+CDeferredPixelsPtr DeferredJpeg(CBytes bytes, const PObj::CUnicodeString& name, int width, int height, int resolution)
+{
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
+    if (bytes.empty() || resolution <= 0 ||
+        pixReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &colormap) != 0 ||
+        format != IFF_JFIF_JPEG || w != width || h != height)
+        return CDeferredPixelsPtr();
+    return std::make_shared<CDeferredPixels>(std::move(bytes), name, resolution);
 }
 
 bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth)
