@@ -228,6 +228,39 @@ struct CGreyPixels {
     static const TPixel* Row(const l_uint32* line) { return reinterpret_cast<const l_uint8*>(line); }
     // Leptonica keeps four 8-bit pixels to a word, the first in its highest byte.
     static size_t At(int64_t x) { return static_cast<size_t>(x ^ 3); }
+#if defined(__SSE2__)
+    // Eight pixels at once (GroupOf): from the places of pixels x to x + 7 (a multiple of 8) of the
+    // turned row, on one pair of source rows, each one source pixel right of the one before. The
+    // rows are those of the source with their pixels in order (InOrder), so that the eight and
+    // their right neighbours are two loads; the weighing is Between's, lane by lane.
+    static constexpr int GroupOf = 8;
+    static constexpr bool RowsInOrder = true;
+    static void BetweenGroup(const l_uint8* above, const l_uint8* below, int x0, const int* fromXs, const int* fromYs,
+                             l_uint32* words, int x)
+    {
+        const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+        auto bytes = [&](const l_uint8* at) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        };
+        auto shares = [&](const int* from) {
+            const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), _mm_set1_epi32(15));
+            const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4)), _mm_set1_epi32(15));
+            return _mm_packs_epi32(low, high);
+        };
+        const __m128i fx = shares(fromXs), fy = shares(fromYs);
+        const __m128i ax = _mm_sub_epi16(sixteen, fx), ay = _mm_sub_epi16(sixteen, fy);
+        const __m128i top = _mm_add_epi16(_mm_mullo_epi16(bytes(above + x0), ax), _mm_mullo_epi16(bytes(above + x0 + 1), fx));
+        const __m128i bottom =
+            _mm_add_epi16(_mm_mullo_epi16(bytes(below + x0), ax), _mm_mullo_epi16(bytes(below + x0 + 1), fx));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ay), _mm_mullo_epi16(bottom, fy)),
+                                          _mm_set1_epi16(128));
+        uint64_t eight = 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+        // In order here, the first pixel in each word's highest byte there.
+        words[x / 4] = __builtin_bswap32(static_cast<uint32_t>(eight));
+        words[x / 4 + 1] = __builtin_bswap32(static_cast<uint32_t>(eight >> 32));
+    }
+#endif
 };
 
 struct CColourPixels {
@@ -276,6 +309,40 @@ struct CColourPixels {
 #endif
     static const TPixel* Row(const l_uint32* line) { return line; }
     static size_t At(int64_t x) { return static_cast<size_t>(x); }
+#if defined(__SSE2__)
+    // Four pixels at once, as the grey ones eight: Between's weighing of two pixels to a register.
+    static constexpr int GroupOf = 4;
+    static constexpr bool RowsInOrder = false;
+    static void BetweenGroup(const TPixel* above, const TPixel* below, int x0, const int* fromXs, const int* fromYs,
+                             l_uint32* words, int x)
+    {
+        const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16), half = _mm_set1_epi16(128);
+        // Each pixel's share in the four lanes of its channels: the first two pixels', the last two's.
+        auto shares = [](const int* from, __m128i& first, __m128i& last) {
+            const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), _mm_set1_epi32(15));
+            const __m128i doubled = _mm_or_si128(four, _mm_slli_epi32(four, 16));
+            first = _mm_unpacklo_epi32(doubled, doubled);
+            last = _mm_unpackhi_epi32(doubled, doubled);
+        };
+        __m128i fx01, fx23, fy01, fy23;
+        shares(fromXs, fx01, fx23);
+        shares(fromYs, fy01, fy23);
+        auto load = [](const TPixel* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i p00 = load(above + x0), p01 = load(above + x0 + 1), p10 = load(below + x0), p11 = load(below + x0 + 1);
+        auto weigh = [&](__m128i q00, __m128i q01, __m128i q10, __m128i q11, __m128i fx, __m128i fy) {
+            const __m128i ax = _mm_sub_epi16(sixteen, fx), ay = _mm_sub_epi16(sixteen, fy);
+            const __m128i top = _mm_add_epi16(_mm_mullo_epi16(q00, ax), _mm_mullo_epi16(q01, fx));
+            const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(q10, ax), _mm_mullo_epi16(q11, fx));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ay), _mm_mullo_epi16(bottom, fy)), half), 8);
+        };
+        const __m128i first = weigh(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p10, zero),
+                                    _mm_unpacklo_epi8(p11, zero), fx01, fy01);
+        const __m128i last = weigh(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p10, zero),
+                                   _mm_unpackhi_epi8(p11, zero), fx23, fy23);
+        const __m128i four = _mm_and_si128(_mm_packus_epi16(first, last), _mm_set1_epi32(static_cast<int>(White)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x), four);
+    }
+#endif
 };
 
 // The rows of the image turned by the angle (radians clockwise) about its centre into the
@@ -296,6 +363,36 @@ void TurnRows(Pix* source, Pix* turned, float radians)
     const int xMiddle = width / 2, yMiddle = height / 2, lastX = width - 2, lastY = height - 2;
     // A row's places first, in a loop the compiler makes four pixels a step.
     std::vector<int> fromXs(static_cast<size_t>(width)), fromYs(static_cast<size_t>(width));
+#if defined(__SSE2__)
+    // A group of pixels whose places lie on one pair of source rows, one source pixel apart (as
+    // most do on a page turned by a few degrees), is weighed at once; the others one by one.
+    constexpr int group = TPixels::GroupOf;
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    // Whether the group's places run on from (x0, y0) as one: four places at a time.
+    auto runsOn = [&](const int* xs, const int* ys, int x0, int y0) {
+        __m128i same = _mm_set1_epi32(-1);
+        for (int i = 0; i < group; i += 4) {
+            const __m128i columns = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)), 4);
+            const __m128i rows = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)), 4);
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(columns, _mm_add_epi32(steps, _mm_set1_epi32(x0 - xMiddle + i))));
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(rows, _mm_set1_epi32(y0 - yMiddle)));
+        }
+        return _mm_movemask_epi8(same) == 0xFFFF;
+    };
+    // The source's rows with their pixels in order, where the group reads them so.
+    std::vector<l_uint32> inOrder;
+    int wplInOrder = wplIn + 1;  // a word to spare past each row: the group reads a pixel beyond its last
+    if (TPixels::RowsInOrder) {
+        inOrder.resize(static_cast<size_t>(wplInOrder) * static_cast<size_t>(height));
+        for (int y = 0; y < height; y++)
+            for (int w = 0; w < wplIn; w++)
+                inOrder[static_cast<size_t>(y) * wplInOrder + w] = __builtin_bswap32(in[static_cast<ptrdiff_t>(y) * wplIn + w]);
+    }
+    auto groupRow = [&](int y0) {
+        return TPixels::RowsInOrder ? reinterpret_cast<const TPixel*>(inOrder.data() + static_cast<size_t>(y0) * wplInOrder)
+                                    : TPixels::Row(in + static_cast<ptrdiff_t>(y0) * wplIn);
+    };
+#endif
     for (int y = 0; y < height; y++) {
         l_uint32* words = out + static_cast<ptrdiff_t>(y) * wplOut;
         words[wplOut - 1] = 0;  // the bytes past a row's last pixel are zeros, not whatever was there
@@ -314,6 +411,16 @@ void TurnRows(Pix* source, Pix* turned, float radians)
         const TPixel* below = nullptr;
         for (int x = 0; x < width; x++) {
             const int fromX = xs[x], fromY = ys[x];
+#if defined(__SSE2__)
+            if (x % group == 0 && x + group <= width) {
+                const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
+                if (x0 >= 0 && x0 + group - 1 <= lastX && y0 >= 0 && y0 <= lastY && runsOn(xs + x, ys + x, x0, y0)) {
+                    TPixels::BetweenGroup(groupRow(y0), groupRow(y0 + 1), x0, xs + x, ys + x, words, x);
+                    x += group - 1;
+                    continue;
+                }
+            }
+#endif
             const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
             TPixel& pixel = line[TPixels::At(x)];
             // Off the image (a place left of or above it wraps round to a large one).
