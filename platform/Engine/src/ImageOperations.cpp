@@ -13,6 +13,7 @@
 #include <leptonica/allheaders.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace EngineImpl {
@@ -260,6 +261,37 @@ struct CGreyPixels {
         words[x / 4] = __builtin_bswap32(static_cast<uint32_t>(eight));
         words[x / 4 + 1] = __builtin_bswap32(static_cast<uint32_t>(eight >> 32));
     }
+    // Sixteen at once, where the processor has AVX2 (x a multiple of 16).
+    static constexpr int WideGroupOf = 16;
+    __attribute__((target("avx2"))) static __m256i WideBytes(const l_uint8* at)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    }
+    __attribute__((target("avx2"))) static __m256i WideShares(const int* from)
+    {
+        const __m256i low = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi32(15));
+        const __m256i high = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8)), _mm256_set1_epi32(15));
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);  // packed lane by lane
+    }
+    __attribute__((target("avx2"))) static void BetweenWideGroup(const l_uint8* above, const l_uint8* below, int x0,
+                                                                 const int* fromXs, const int* fromYs, l_uint32* words,
+                                                                 int x)
+    {
+        const __m256i sixteen = _mm256_set1_epi16(16);
+        const __m256i fx = WideShares(fromXs), fy = WideShares(fromYs);
+        const __m256i ax = _mm256_sub_epi16(sixteen, fx), ay = _mm256_sub_epi16(sixteen, fy);
+        const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(WideBytes(above + x0), ax),
+                                             _mm256_mullo_epi16(WideBytes(above + x0 + 1), fx));
+        const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(WideBytes(below + x0), ax),
+                                                _mm256_mullo_epi16(WideBytes(below + x0 + 1), fx));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ay), _mm256_mullo_epi16(bottom, fy)),
+                                             _mm256_set1_epi16(128));
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 8), _mm256_setzero_si256());
+        const __m128i inOrder = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+        // Each word's first pixel in its highest byte.
+        const __m128i reversed = _mm_shuffle_epi8(inOrder, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x / 4), reversed);
+    }
 #endif
 };
 
@@ -342,6 +374,48 @@ struct CColourPixels {
         const __m128i four = _mm_and_si128(_mm_packus_epi16(first, last), _mm_set1_epi32(static_cast<int>(White)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x), four);
     }
+    // Eight at once, where the processor has AVX2.
+    static constexpr int WideGroupOf = 8;
+    // The channels of four pixels of the eight (the last four with last), in 16-bit lanes.
+    __attribute__((target("avx2"))) static __m256i WideChannels(__m256i pixels, bool last)
+    {
+        return _mm256_cvtepu8_epi16(last ? _mm256_extracti128_si256(pixels, 1) : _mm256_castsi256_si128(pixels));
+    }
+    // Each of four pixels' shares (of the eight, the last four with last) in the lanes of its channels.
+    __attribute__((target("avx2"))) static __m256i WideShares(const int* from, bool last)
+    {
+        const __m256i eight = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi32(15));
+        const __m256i doubled = _mm256_or_si256(eight, _mm256_slli_epi32(eight, 16));
+        const __m256i four = last ? _mm256_permute2x128_si256(doubled, doubled, 0x11) : doubled;
+        return _mm256_permutevar8x32_epi32(four, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    }
+    __attribute__((target("avx2"))) static __m256i WideWeighed(__m256i p00, __m256i p01, __m256i p10, __m256i p11,
+                                                              const int* fromXs, const int* fromYs, bool last)
+    {
+        const __m256i sixteen = _mm256_set1_epi16(16);
+        const __m256i fx = WideShares(fromXs, last), fy = WideShares(fromYs, last);
+        const __m256i ax = _mm256_sub_epi16(sixteen, fx), ay = _mm256_sub_epi16(sixteen, fy);
+        const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(WideChannels(p00, last), ax),
+                                             _mm256_mullo_epi16(WideChannels(p01, last), fx));
+        const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(WideChannels(p10, last), ax),
+                                                _mm256_mullo_epi16(WideChannels(p11, last), fx));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ay), _mm256_mullo_epi16(bottom, fy)),
+                                                  _mm256_set1_epi16(128)),
+                                 8);
+    }
+    __attribute__((target("avx2"))) static void BetweenWideGroup(const TPixel* above, const TPixel* below, int x0,
+                                                                 const int* fromXs, const int* fromYs, l_uint32* words,
+                                                                 int x)
+    {
+        const __m256i p00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x0));
+        const __m256i p01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x0 + 1));
+        const __m256i p10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x0));
+        const __m256i p11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x0 + 1));
+        const __m256i packed = _mm256_packus_epi16(WideWeighed(p00, p01, p10, p11, fromXs, fromYs, false),
+                                                   WideWeighed(p00, p01, p10, p11, fromXs, fromYs, true));  // lane by lane
+        const __m256i eight = _mm256_and_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi32(static_cast<int>(White)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), eight);
+    }
 #endif
 };
 
@@ -350,8 +424,8 @@ struct CColourPixels {
 // comes from the place the turn back takes it to (in 16ths of a pixel, reckoned in single
 // precision), between the four source pixels there, white where that lies off the image. A page
 // in greys turns to the same greys as an 8-bit image and in colour.
-template <typename TPixels>
-void TurnRows(Pix* source, Pix* turned, float radians)
+template <typename TPixels, bool Wide>
+__attribute__((always_inline)) inline void TurnRows(Pix* source, Pix* turned, float radians)
 {
     typedef typename TPixels::TPixel TPixel;
     const int width = pixGetWidth(source), height = pixGetHeight(source);
@@ -366,12 +440,16 @@ void TurnRows(Pix* source, Pix* turned, float radians)
 #if defined(__SSE2__)
     // A group of pixels whose places lie on one pair of source rows, one source pixel apart (as
     // most do on a page turned by a few degrees), is weighed at once; the others one by one.
-    constexpr int group = TPixels::GroupOf;
+    // Where the wide group does not run on, its halves may.
+    constexpr int group = TPixels::GroupOf, wide = Wide ? TPixels::WideGroupOf : group;
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
-    // Whether the group's places run on from (x0, y0) as one: four places at a time.
-    auto runsOn = [&](const int* xs, const int* ys, int x0, int y0) {
+    // Whether the places of the group of pixels (of count) run on from (x0, y0) as one, and lie
+    // on the image: four places at a time.
+    auto runsOn = [&](const int* xs, const int* ys, int x0, int y0, int count) {
+        if (x0 < 0 || x0 + count - 1 > lastX || y0 < 0 || y0 > lastY)
+            return false;
         __m128i same = _mm_set1_epi32(-1);
-        for (int i = 0; i < group; i += 4) {
+        for (int i = 0; i < count; i += 4) {
             const __m128i columns = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)), 4);
             const __m128i rows = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)), 4);
             same = _mm_and_si128(same, _mm_cmpeq_epi32(columns, _mm_add_epi32(steps, _mm_set1_epi32(x0 - xMiddle + i))));
@@ -414,7 +492,14 @@ void TurnRows(Pix* source, Pix* turned, float radians)
 #if defined(__SSE2__)
             if (x % group == 0 && x + group <= width) {
                 const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
-                if (x0 >= 0 && x0 + group - 1 <= lastX && y0 >= 0 && y0 <= lastY && runsOn(xs + x, ys + x, x0, y0)) {
+                if constexpr (Wide) {
+                    if (x % wide == 0 && x + wide <= width && runsOn(xs + x, ys + x, x0, y0, wide)) {
+                        TPixels::BetweenWideGroup(groupRow(y0), groupRow(y0 + 1), x0, xs + x, ys + x, words, x);
+                        x += wide - 1;
+                        continue;
+                    }
+                }
+                if (runsOn(xs + x, ys + x, x0, y0, group)) {
                     TPixels::BetweenGroup(groupRow(y0), groupRow(y0 + 1), x0, xs + x, ys + x, words, x);
                     x += group - 1;
                     continue;
@@ -438,6 +523,38 @@ void TurnRows(Pix* source, Pix* turned, float radians)
     }
 }
 
+// The rows of a grey or colour image turned, in the wider groups where the processor has AVX2.
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) void TurnGreyRowsAvx2(Pix* source, Pix* turned, float radians)
+{
+    TurnRows<CGreyPixels, true>(source, turned, radians);
+}
+__attribute__((target("avx2"))) void TurnColourRowsAvx2(Pix* source, Pix* turned, float radians)
+{
+    TurnRows<CColourPixels, true>(source, turned, radians);
+}
+#endif
+
+void TurnGreyRows(Pix* source, Pix* turned, float radians)
+{
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return TurnGreyRowsAvx2(source, turned, radians);
+#endif
+    TurnRows<CGreyPixels, false>(source, turned, radians);
+}
+
+void TurnColourRows(Pix* source, Pix* turned, float radians)
+{
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return TurnColourRowsAvx2(source, turned, radians);
+#endif
+    TurnRows<CColourPixels, false>(source, turned, radians);
+}
+
 // Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
 // bringing in white; null below a tenth of a degree (nothing to level). Grey and colour pages are
 // turned here, to the same pixels as Leptonica's area mapping in a little over half its work;
@@ -456,9 +573,9 @@ CPixelsPtr TurnedBy(Pix* source, float degrees)
     pixCopyInputFormat(turned.get(), source);
     pixSetSpp(turned.get(), pixGetSpp(source));
     if (grey)
-        TurnRows<CGreyPixels>(source, turned.get(), radians);
+        TurnGreyRows(source, turned.get(), radians);
     else
-        TurnRows<CColourPixels>(source, turned.get(), radians);
+        TurnColourRows(source, turned.get(), radians);
     return Finished(turned.release(), source);
 }
 
