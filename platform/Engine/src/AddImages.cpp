@@ -139,7 +139,7 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
             return;
         ahead.plain = pngAsIs && format == IFF_PNG && ReadPlainPng(ahead.bytes, ahead.facts);
         if (!ahead.plain)
-            ahead.decoded = pixReadMem(ahead.bytes.data(), ahead.bytes.size());
+            ahead.decoded = ReadImageBytes(ahead.bytes);
         ahead.examined = true;
     } catch (...) {  // out of memory: the usual reading reports it
         pixDestroy(&ahead.decoded);
@@ -637,7 +637,7 @@ private:
                 if (examined)
                     std::swap(decoded, current->decoded);
                 else
-                    decoded = pixReadMem(bytes.data(), bytes.size());
+                    decoded = ReadImageBytes(bytes);
                 image.Pixels = PixelsOfDecoded(decoded, path);
                 if (format == IFF_JFIF_JPEG)
                     keepJpeg(image, bytes);
@@ -702,7 +702,7 @@ private:
             // keeps its JPEG as a JPEG file's page does.
             int resolution = 0;
             if ((*copy)->PageAsJpeg(index, page.Jpeg, resolution)) {
-                Pix* decoded = pixReadMem(page.Jpeg.data(), page.Jpeg.size());
+                Pix* decoded = ReadImageBytes(page.Jpeg);
                 if (decoded) {
                     pixSetResolution(decoded, resolution, resolution);
                     CNewPageImage image{PixelsOfDecoded(decoded, path)};

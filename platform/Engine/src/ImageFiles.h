@@ -85,6 +85,12 @@ PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 // and no Adobe marker (whose colour transforms and inverted CMYK readers take differently). A depth
 // of 0 takes either.
 PELM_EXPORT bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth);
+// The pix of an image file's bytes, as Leptonica's pixReadMem makes it (null where it makes none). A
+// plain JPEG file (one component, or three in YCbCr, without an Adobe or comment marker) is decoded
+// by libjpeg straight into the pix's rows, to the same pixels, resolution and input format,
+// without Leptonica's copy of every row byte by byte; any other file, and a JPEG file libjpeg
+// finds fault with, is Leptonica's to read.
+PELM_EXPORT Pix* ReadImageBytes(const CBytes& bytes);
 
 // The pages of a new buffer made present at once (a large one a quarter each by three threads and
 // this one): faulting them in one by one, as the buffer is first written, costs more than most
