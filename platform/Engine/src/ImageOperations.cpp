@@ -525,34 +525,22 @@ __attribute__((always_inline)) inline void TurnRows(Pix* source, Pix* turned, fl
 
 // The rows of a grey or colour image turned, in the wider groups where the processor has AVX2.
 #if defined(__SSE2__)
-__attribute__((target("avx2"))) void TurnGreyRowsAvx2(Pix* source, Pix* turned, float radians)
+template <typename TPixels>
+__attribute__((target("avx2"))) void TurnRowsAvx2(Pix* source, Pix* turned, float radians)
 {
-    TurnRows<CGreyPixels, true>(source, turned, radians);
-}
-__attribute__((target("avx2"))) void TurnColourRowsAvx2(Pix* source, Pix* turned, float radians)
-{
-    TurnRows<CColourPixels, true>(source, turned, radians);
+    TurnRows<TPixels, true>(source, turned, radians);
 }
 #endif
 
-void TurnGreyRows(Pix* source, Pix* turned, float radians)
+template <typename TPixels>
+void TurnRowsHere(Pix* source, Pix* turned, float radians)
 {
 #if defined(__SSE2__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return TurnGreyRowsAvx2(source, turned, radians);
+        return TurnRowsAvx2<TPixels>(source, turned, radians);
 #endif
-    TurnRows<CGreyPixels, false>(source, turned, radians);
-}
-
-void TurnColourRows(Pix* source, Pix* turned, float radians)
-{
-#if defined(__SSE2__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return TurnColourRowsAvx2(source, turned, radians);
-#endif
-    TurnRows<CColourPixels, false>(source, turned, radians);
+    TurnRows<TPixels, false>(source, turned, radians);
 }
 
 // Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
@@ -573,9 +561,9 @@ CPixelsPtr TurnedBy(Pix* source, float degrees)
     pixCopyInputFormat(turned.get(), source);
     pixSetSpp(turned.get(), pixGetSpp(source));
     if (grey)
-        TurnGreyRows(source, turned.get(), radians);
+        TurnRowsHere<CGreyPixels>(source, turned.get(), radians);
     else
-        TurnColourRows(source, turned.get(), radians);
+        TurnRowsHere<CColourPixels>(source, turned.get(), radians);
     return Finished(turned.release(), source);
 }
 
