@@ -523,7 +523,8 @@ private:
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
             // A page kept as its JPEG has that file for its image (no PNG is written for it until
-            // its image changes): its pixels go to the page as they are.
+            // its image changes): the pixels it decodes to are kept as the PNG's would be, and
+            // otherwise left, not held while the page waits to be added.
             if (image.Jpeg) {
                 if (first)
                     try {
@@ -532,7 +533,8 @@ private:
                         e->Delete();
                     }
                 if (first || keep)
-                    image.Encoded = image.Pixels;
+                    image.Encoded = std::move(image.Pixels);
+                image.Pixels.reset();
                 prepared.Image = image;
                 return;
             }

@@ -30,7 +30,8 @@ struct CNewPageImage {
     const CBytes* OwnContent = nullptr;
     // A JPEG file the pixels are decoded from as they stand (IsJpegKeptAsItIs), which the page
     // keeps (SourceJpegFileOf) while its image stays as it came. An adder that keeps PNG files
-    // gives such a page its pixels and no PNG: the JPEG is its image file until its image changes.
+    // gives such a page neither pixels nor PNG bytes (its size, resolution and colour type are in
+    // its description): the JPEG is its image file until its image changes.
     const CBytes* Jpeg = nullptr;
     // With Png (or Jpeg), for the first page of a file: the pixels the bytes were encoded from (or
     // decode to), which the page takes at its first opening (a window showing the page as it

@@ -1521,7 +1521,8 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
 PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify,
                                             const CBytes* png, const CBytes* ownContent, const CBytes* jpeg)
 {
-    if (png && (pixels || !batch->IsFolder()))
+    // Only a folder's page takes its image as a file's bytes alone.
+    if ((png && pixels) || (!batch->IsFolder() && (png || (jpeg && !pixels))))
         POBJ_INTERNAL_ERROR();
     const size_t at = index < 0 || index > GetCount() ? pages.size() : static_cast<size_t>(index);
     CNewPageSpec spec = given;
@@ -1543,7 +1544,7 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         // written.
         if (png)
             WriteFileReplacing(batch->PageFile(page, L".png"), *png);
-        else if (!(pixels && jpeg))
+        else if (!jpeg)
             WriteFileReplacing(batch->PageFile(page, L".png"),
                                EncodePng(pixels ? *pixels
                                                 : *BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution)));
