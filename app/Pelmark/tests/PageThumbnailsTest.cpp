@@ -15,6 +15,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "Engine/Batch.h"
 #include "Engine/PageEditing.h"
+#include "ExportFixture.h"
 #include "PObj/Object.h"
 #include "PageThumbnails.h"
 #include "PelmarkTesting.h"
@@ -207,30 +208,55 @@ TEST_F(PageThumbnails, ACacheDestroyedWhileWorkingLeavesNothingBehind)
     EXPECT_FALSE(called);
 }
 
-// A page of a document folder names the file of its image, whose thumbnail is made.
+// A page of a document folder names the file of its image, whose thumbnail is made: a page of a
+// JPEG file that keeps it as it came has no PNG written until its image changes, and its
+// thumbnail is made from that JPEG, with the page's band where it is.
 TEST_F(PageThumbnails, APageOfADocumentFolderNamesItsImageFile)
 {
     ASSERT_TRUE(WritePage(File("scan.png"), 300, 420));
-    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    const std::string documentFolder = File("document");
-    batch->Create(PObj::CUnicodeString(documentFolder.c_str(), static_cast<int>(documentFolder.size()), PObj::CP_UTF8));
-    PObj::CArray<PObj::CUnicodeString> paths;
-    const std::string scan = File("scan.png");
-    paths.Add(PObj::CUnicodeString(scan.c_str(), static_cast<int>(scan.size()), PObj::CP_UTF8));
-    CBatchPagesArray added;
-    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
-    ASSERT_EQ(1, added.Size());
-    const auto* file = dynamic_cast<const IBatchPageImageFile*>(added[0].Ptr());
-    ASSERT_NE(nullptr, file);
-    const PObj::CUnicodeString wide = file->GetImageFilePath();
-    const std::string path(PObj::WideToUtf8(wide.Ptr(), wide.Length()).Ptr());
-    EXPECT_EQ(0u, path.rfind(documentFolder + "/", 0)) << path;
-    ASSERT_TRUE(CImageFileStamp::Of(path).Exists()) << path;
-    CGImageRef thumbnail = CThumbnailCache::Make(path, NSMakeSize(30, 42));
-    ASSERT_NE(nullptr, thumbnail);
-    EXPECT_EQ(30u, CGImageGetWidth(thumbnail));
-    CGImageRelease(thumbnail);
-    batch->Close();
+    // The same page as a JPEG file, as a camera saves it.
+    ASSERT_EQ(0, EngineTesting::RunTool({"convert", File("scan.png"), "-type", "TrueColor", "-density", "300",
+                                         "-quality", "90", File("photo.jpg")}));
+    const struct {
+        const char* name;
+        const char* extension;  // of the page's image file
+    } cases[] = {{"scan.png", ".png"}, {"photo.jpg", ".jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        const std::string documentFolder = File(std::string("document of ") + c.name);
+        batch->Create(PObj::CUnicodeString(documentFolder.c_str(), static_cast<int>(documentFolder.size()), PObj::CP_UTF8));
+        PObj::CArray<PObj::CUnicodeString> paths;
+        const std::string source = File(c.name);
+        paths.Add(PObj::CUnicodeString(source.c_str(), static_cast<int>(source.size()), PObj::CP_UTF8));
+        CBatchPagesArray added;
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+        ASSERT_EQ(1, added.Size());
+        const auto* file = dynamic_cast<const IBatchPageImageFile*>(added[0].Ptr());
+        ASSERT_NE(nullptr, file);
+        const PObj::CUnicodeString wide = file->GetImageFilePath();
+        const std::string path(PObj::WideToUtf8(wide.Ptr(), wide.Length()).Ptr());
+        EXPECT_EQ(0u, path.rfind(documentFolder + "/", 0)) << path;
+        EXPECT_EQ(c.extension, path.substr(path.size() - 4)) << path;
+        ASSERT_TRUE(CImageFileStamp::Of(path).Exists()) << path;
+        CGImageRef thumbnail = CThumbnailCache::Make(path, NSMakeSize(30, 42));
+        ASSERT_NE(nullptr, thumbnail);
+        EXPECT_EQ(30u, CGImageGetWidth(thumbnail));
+        EXPECT_EQ(42u, CGImageGetHeight(thumbnail));
+        // The band across the upper half is dark, the paper below it light.
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGContextRef context = CGBitmapContextCreate(nullptr, 30, 42, 8, 0, space, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little);
+        CGColorSpaceRelease(space);
+        CGContextDrawImage(context, CGRectMake(0, 0, 30, 42), thumbnail);
+        const auto* pixels = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+        const size_t stride = CGBitmapContextGetBytesPerRow(context);
+        auto green = [&](size_t x, size_t row) { return pixels[row * stride + x * 4 + 1]; };
+        EXPECT_LT(green(15, 12), 60);   // in the band, 0.2 to 0.4 of the height from the top
+        EXPECT_GT(green(15, 35), 200);  // paper
+        CGContextRelease(context);
+        CGImageRelease(thumbnail);
+        batch->Close();
+    }
 }
 
 }  // namespace

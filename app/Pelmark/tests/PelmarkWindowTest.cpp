@@ -140,6 +140,38 @@ TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
     process.Wait(60);
 }
 
+// A page opened from a JPEG file it keeps as it came has no PNG of its own until its image
+// changes: its row in the page list shows its thumbnail all the same, made from the JPEG.
+TEST_F(PelmarkWindow, APageKeptAsItsJpegShowsItsThumbnail)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page.png", 44).empty());
+    ASSERT_EQ(0, EngineTesting::RunTool({"convert", pages + "/page.png", "-quality", "92", pages + "/page.jpg"}));
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartAndOpen(process, pages + "/page.jpg");
+    ASSERT_FALSE(window.empty());
+    const std::string shown = root.Path() + "/jpeg-window.png";
+    std::pair<int, int> size;
+    EXPECT_TRUE(Within(60, [&] {
+        Saturation(window, shown);
+        size = ThumbnailSize(shown, scratch);
+        return size.first > 0 && size.second > size.first;
+    })) << "no thumbnail in the page list: " << size.first << "x" << size.second;
+    // The document's file of the page's image is the JPEG: no PNG was written for it.
+    int jpegs = 0, pngs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "pages") {
+            jpegs += entry.path().extension() == ".jpg";
+            pngs += entry.path().extension() == ".png";
+        }
+    EXPECT_EQ(1, jpegs);
+    EXPECT_EQ(0, pngs);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // What a run with the window keeps of its own (the untitled document and its pages, settings, data
 // and caches, its temporary folder) is the user's alone, with a page open and after the end.
 TEST_F(PelmarkWindow, WhatARunWithTheWindowKeepsIsTheUsersAlone)

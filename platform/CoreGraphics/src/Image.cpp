@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
 
 #include "CGObject.h"
 #include "CoreGraphics/CGContextState.h"
@@ -93,6 +98,77 @@ CGImageRef CGImageCreateWithPNGData(const void* bytes, size_t length)
         return CAIRO_STATUS_SUCCESS;
     };
     return Wrap(cairo_image_surface_create_from_png_stream(read, &source));
+}
+
+namespace {
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
+
+void JpegFailed(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegFailure*>(info->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr) {}
+
+}  // namespace
+
+CGImageRef CGImageCreateWithJPEGData(const void* bytes, size_t length, size_t largestSide)
+{
+    if (!bytes || length == 0)
+        return nullptr;
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = JpegFailed;
+    failure.manager.output_message = JpegQuiet;
+    // Set before the jump can come back, and not changed after: what the jump finds to free.
+    cairo_surface_t* volatile surface = nullptr;
+    JSAMPLE* volatile row = nullptr;
+    if (setjmp(failure.back)) {
+        jpeg_destroy_decompress(&info);
+        delete[] row;
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(length));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    while (largestSide > 0 && info.scale_denom < 8 &&
+           std::max(info.image_width, info.image_height) / (info.scale_denom * 2) >= largestSide)
+        info.scale_denom *= 2;
+    jpeg_calc_output_dimensions(&info);
+    const size_t width = info.output_width, height = info.output_height;
+    if (width == 0 || height == 0 || width > 32768 || height > 32768 || width * height > (size_t(1) << 26)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_start_decompress(&info);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+    row = new JSAMPLE[width * 3];
+    while (data && info.output_scanline < info.output_height) {
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(info.output_scanline) * stride);
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(&info, rows, 1);
+        const JSAMPLE* in = row;
+        for (size_t x = 0; x < width; x++, in += 3)
+            out[x] = 0xFF000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    delete[] row;
+    cairo_surface_mark_dirty(surface);
+    return Wrap(surface);
 }
 
 CGImageRef CGImageRetain(CGImageRef image)

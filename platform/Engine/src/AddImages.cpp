@@ -139,7 +139,7 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
             return;
         ahead.plain = pngAsIs && format == IFF_PNG && ReadPlainPng(ahead.bytes, ahead.facts);
         if (!ahead.plain)
-            ahead.decoded = pixReadMem(ahead.bytes.data(), ahead.bytes.size());
+            ahead.decoded = ReadImageBytes(ahead.bytes);
         ahead.examined = true;
     } catch (...) {  // out of memory: the usual reading reports it
         pixDestroy(&ahead.decoded);
@@ -522,6 +522,22 @@ private:
             prepared.Spec.Height = pixGetHeight(pix);
             prepared.Spec.Resolution = pixGetXRes(pix);
             prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
+            // A page kept as its JPEG has that file for its image (no PNG is written for it until
+            // its image changes): the pixels it decodes to are kept as the PNG's would be, and
+            // otherwise left, not held while the page waits to be added.
+            if (image.Jpeg) {
+                if (first)
+                    try {
+                        image.Pixels->Reduced(2);
+                    } catch (PObj::CException* e) {
+                        e->Delete();
+                    }
+                if (first || keep)
+                    image.Encoded = std::move(image.Pixels);
+                image.Pixels.reset();
+                prepared.Image = image;
+                return;
+            }
             // The first page's reduced copy is made beside the encoding (a copy that cannot be made
             // now is made, or reported, when a view asks for it).
             std::future<void> reducing;
@@ -623,7 +639,7 @@ private:
                 if (examined)
                     std::swap(decoded, current->decoded);
                 else
-                    decoded = pixReadMem(bytes.data(), bytes.size());
+                    decoded = ReadImageBytes(bytes);
                 image.Pixels = PixelsOfDecoded(decoded, path);
                 if (format == IFF_JFIF_JPEG)
                     keepJpeg(image, bytes);
@@ -688,7 +704,7 @@ private:
             // keeps its JPEG as a JPEG file's page does.
             int resolution = 0;
             if ((*copy)->PageAsJpeg(index, page.Jpeg, resolution)) {
-                Pix* decoded = pixReadMem(page.Jpeg.data(), page.Jpeg.size());
+                Pix* decoded = ReadImageBytes(page.Jpeg);
                 if (decoded) {
                     pixSetResolution(decoded, resolution, resolution);
                     CNewPageImage image{PixelsOfDecoded(decoded, path)};

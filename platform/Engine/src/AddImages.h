@@ -29,11 +29,13 @@ struct CNewPageImage {
     // its image (OwnContentFileOf) while its image stays as it came.
     const CBytes* OwnContent = nullptr;
     // A JPEG file the pixels are decoded from as they stand (IsJpegKeptAsItIs), which the page
-    // keeps beside its image (SourceJpegFileOf) while its image stays as it came.
+    // keeps (SourceJpegFileOf) while its image stays as it came. An adder that keeps PNG files
+    // gives such a page neither pixels nor PNG bytes (its size, resolution and colour type are in
+    // its description): the JPEG is its image file until its image changes.
     const CBytes* Jpeg = nullptr;
-    // With Png, for the first page of a file: the pixels the bytes were encoded from, which the
-    // page takes at its first opening (a window showing the page as it comes) rather than decoding
-    // its file.
+    // With Png (or Jpeg), for the first page of a file: the pixels the bytes were encoded from (or
+    // decode to), which the page takes at its first opening (a window showing the page as it
+    // comes) rather than decoding its file.
     CPixelsPtr Encoded = nullptr;
 };
 

@@ -735,6 +735,16 @@ public:
 
     bool IsFolder() const { return folderBatch; }
     PObj::CUnicodeString PagesFolder() const { return PObj::FileSystem::Merge(path, L"pages"); }
+    // The file that holds the page's image: its PNG, or where none was written the source JPEG it
+    // keeps as it came (a page imported from a JPEG file and not changed since).
+    PObj::CUnicodeString ImageFile(const CBatchPage* page) const
+    {
+        const PObj::CUnicodeString png = PageFile(page, L".png");
+        if (PObj::FileSystem::AccessFile(png, 0))
+            return png;
+        const PObj::CUnicodeString jpeg = PageFile(page, L".jpg");
+        return PObj::FileSystem::AccessFile(jpeg, 0) ? jpeg : png;
+    }
     PObj::CUnicodeString PageFile(const CBatchPage* page, const wchar_t* extension) const
     {
         return PObj::FileSystem::Merge(PagesFolder(), page->id.ToString() + extension);
@@ -831,16 +841,13 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
 
 namespace {
 
-// The page's file of the extension (".pdf") beside its image file, where it has one.
+// The page's file of the extension (".pdf") in its batch's folder, where it has one.
 PObj::CUnicodeString PageFileBesideImage(const IBatchPage* page, const wchar_t* extension)
 {
     const auto* own = dynamic_cast<const CBatchPage*>(page);
-    if (!own)
+    if (!own || !own->pages || !own->pages->batch->IsFolder() || own->damaged || own->deleted)
         return PObj::CUnicodeString();
-    const PObj::CUnicodeString image = own->GetImageFilePath();
-    if (image.IsEmpty())
-        return image;
-    const PObj::CUnicodeString file = image.Left(image.Length() - 4) + extension;
+    const PObj::CUnicodeString file = own->pages->batch->PageFile(own, extension);
     return PObj::FileSystem::AccessFile(file, 0) ? file : PObj::CUnicodeString();
 }
 
@@ -860,7 +867,7 @@ PObj::CUnicodeString CBatchPage::GetImageFilePath() const
 {
     if (!pages || !pages->batch->IsFolder() || damaged || deleted)
         return PObj::CUnicodeString();
-    return pages->batch->PageFile(this, L".png");
+    return pages->batch->ImageFile(this);
 }
 
 void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png)
@@ -1221,7 +1228,7 @@ bool CBatchPages::open(CBatchPage* page)
         // Another process may have written the page since this one read it: its copy is taken
         // before any change here, so that this process's write does not undo it.
         TakeWriteOfOthers(page);
-        const PObj::CUnicodeString file = batch->PageFile(page, L".png");
+        const PObj::CUnicodeString file = batch->ImageFile(page);
         const CNewPageSpec& spec = page->Spec();
         CBytes bytes = ReadWholeFile(file);
         // A new page's first opening takes the pixels its file was encoded from, while the file is
@@ -1229,10 +1236,15 @@ bool CBatchPages::open(CBatchPage* page)
         // operation takes the page.
         CPixelsPtr encoded = std::move(page->encodedPixels);
         page->encodedPixels.reset();
+        // A page whose image file is its source JPEG decodes it as when it was added.
+        auto deferredOf = [&] {
+            CDeferredPixelsPtr deferred = DeferredPng(bytes, file, spec.Width, spec.Height);
+            return deferred ? deferred : DeferredJpeg(bytes, file, spec.Width, spec.Height, spec.Resolution);
+        };
         if (encoded && Fingerprint(bytes) == page->encodedFile)
             page->Document()->Replace(PObj::CPtr<const Image::IImage>(
                 new CPixImage(encoded, spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
-        else if (CDeferredPixelsPtr deferred = DeferredPng(bytes, file, spec.Width, spec.Height))
+        else if (CDeferredPixelsPtr deferred = deferredOf())
             page->Document()->Replace(PObj::CPtr<const Image::IImage>(
                 new CPixImage(deferred, spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                               spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
@@ -1509,7 +1521,8 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
 PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify,
                                             const CBytes* png, const CBytes* ownContent, const CBytes* jpeg)
 {
-    if (png && (pixels || !batch->IsFolder()))
+    // Only a folder's page takes its image as a file's bytes alone.
+    if ((png && pixels) || (!batch->IsFolder() && (png || (jpeg && !pixels))))
         POBJ_INTERNAL_ERROR();
     const size_t at = index < 0 || index > GetCount() ? pages.size() : static_cast<size_t>(index);
     CNewPageSpec spec = given;
@@ -1525,10 +1538,13 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
         batch->KnowPage(page->id);
-        // The page's pixels are decoded from its file when it is opened.
+        // The page's pixels are decoded from its file when it is opened. A page whose pixels are
+        // its source JPEG's as they stand has that file for its image until the image changes
+        // (levelled, turned): its PNG, most often replaced at once by the levelled page's, is not
+        // written.
         if (png)
             WriteFileReplacing(batch->PageFile(page, L".png"), *png);
-        else
+        else if (!jpeg)
             WriteFileReplacing(batch->PageFile(page, L".png"),
                                EncodePng(pixels ? *pixels
                                                 : *BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution)));
@@ -1593,8 +1609,8 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
             [&](const CNewPageSpec& spec, const CNewPageImage& image) {
                 PObj::CPtr<IBatchPage> page = pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent,
                                                               image.Jpeg);
-                if (page && image.Encoded && image.Png)
-                    pages->keepEncoded(page, image.Encoded, *image.Png);
+                if (const CBytes* file = image.Png ? image.Png : image.Jpeg; page && image.Encoded && file)
+                    pages->keepEncoded(page, image.Encoded, *file);
                 if (page) {
                     CBatchPagesArray one;
                     one.Add(page);
@@ -1912,9 +1928,12 @@ void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBa
                 continue;  // nothing whole is left to copy
             PObj::CPtr<CBatchPage> copy(new CBatchPage(target->pages, 0, CNewPageSpec()));
             copy->id = page->id.IsNull() ? COM::CGuid::CreateNewUniqueGuid() : page->id;
-            CBytes image = folderBatch ? ReadWholeFile(PageFile(page, L".png"))
-                                       : EncodePng(*PixelsOf(page->Document()->GetImage()));
-            WriteFileReplacing(target->PageFile(copy, L".png"), image);
+            // A page whose image file is its source JPEG is copied with that file alone.
+            const PObj::CUnicodeString imageFile = folderBatch ? ImageFile(page) : PObj::CUnicodeString();
+            if (!folderBatch || imageFile != PageFile(page, L".jpg")) {
+                CBytes image = folderBatch ? ReadWholeFile(imageFile) : EncodePng(*PixelsOf(page->Document()->GetImage()));
+                WriteFileReplacing(target->PageFile(copy, L".png"), image);
+            }
             if (folderBatch) {
                 for (const wchar_t* extension : {L".pdf", L".jpg"}) {
                     const PObj::CUnicodeString own = PageFile(page, extension);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jpeglib.h>
 #include <leptonica/allheaders.h>
 #include <png.h>
 #include <sys/mman.h>
@@ -335,7 +336,7 @@ void CheckImageBytes(const CBytes& bytes, const PObj::CUnicodeString& name)
 
 CPixelsPtr DecodeChecked(const CBytes& bytes, const PObj::CUnicodeString& name)
 {
-    Pix* pix = bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
+    Pix* pix = ReadImageBytes(bytes);
     if (pix)
         pix = Normalised(pix);
     if (!pix)
@@ -383,8 +384,8 @@ void MakePresent(void* buffer, size_t size)
 #endif
 }
 
-CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
-    : bytes(std::move(bytes)), name(static_cast<const wchar_t*>(name))
+CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name, int resolution)
+    : bytes(std::move(bytes)), name(static_cast<const wchar_t*>(name)), resolution(resolution)
 {
 }
 
@@ -393,6 +394,14 @@ const CPixelsPtr& CDeferredPixels::Get()
     std::lock_guard<std::mutex> guard(lock);
     // As DecodeImage decodes, telling whether the quick decoder took the file. The file's bytes
     // stay: a writer may take its deflated rows as they are (GreyOfNeutral).
+    if (!pixels && resolution > 0) {
+        const PObj::CUnicodeString file(name.c_str());
+        CheckImageBytes(bytes, file);
+        Pix* decoded = ReadImageBytes(bytes);
+        if (decoded)
+            pixSetResolution(decoded, resolution, resolution);
+        pixels = PixelsOfDecoded(decoded, file);
+    }
     if (!pixels) {
         const PObj::CUnicodeString file(name.c_str());
         CheckImageBytes(bytes, file);
@@ -445,41 +454,183 @@ CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, i
     return std::make_shared<CDeferredPixels>(std::move(bytes), name);
 }
 
-bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth)
+CDeferredPixelsPtr DeferredJpeg(CBytes bytes, const PObj::CUnicodeString& name, int width, int height, int resolution)
 {
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
+    if (bytes.empty() || resolution <= 0 ||
+        pixReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &colormap) != 0 ||
+        format != IFF_JFIF_JPEG || w != width || h != height)
+        return CDeferredPixelsPtr();
+    return std::make_shared<CDeferredPixels>(std::move(bytes), name, resolution);
+}
+
+namespace {
+
+// What a JPEG file's markers before its scan tell: its frame (the first), whether an Adobe marker
+// comes before it or at all, whether a comment does, and whether the markers run whole to the scan.
+struct CJpegMarkers {
+    bool Framed = false;
+    unsigned char Frame = 0;  // the frame's marker
+    bool FrameWhole = false;  // its header long enough to hold what is read of it
+    int Precision = 0, Rows = 0, Columns = 0, Components = 0;
+    bool NamedRgb = false;  // three components named R, G and B: RGB to libjpeg, YCbCr to a PDF reader
+    bool AdobeBeforeFrame = false, Adobe = false, Comment = false;
+    bool Scan = false;
+};
+
+CJpegMarkers JpegMarkersOf(const CBytes& bytes)
+{
+    CJpegMarkers found;
     if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
+        return found;
     for (size_t at = 2; at + 4 <= bytes.size();) {
         if (bytes[at] != 0xFF)
-            return false;
+            return found;
         const unsigned char marker = bytes[at + 1];
         if (marker == 0xFF) {  // fill
             at++;
             continue;
         }
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
-            return false;  // no frame before the scan, or a file of markers out of order
+        if (marker == 0xDA) {
+            found.Scan = true;
+            return found;
+        }
+        if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            return found;  // a file of markers out of order
         const size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
         if (length < 2 || at + 2 + length > bytes.size())
-            return false;
+            return found;
         const unsigned char* segment = bytes.data() + at + 4;
-        if (marker == 0xEE && length >= 7 && std::memcmp(segment, "Adobe", 5) == 0)
-            return false;
+        if (marker == 0xEE && length >= 7 && std::memcmp(segment, "Adobe", 5) == 0) {
+            found.Adobe = true;
+            found.AdobeBeforeFrame = found.AdobeBeforeFrame || !found.Framed;
+        }
+        found.Comment = found.Comment || marker == 0xFE;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (marker > 0xC2 || length < 8)
-                return false;  // lossless, hierarchical or arithmetic-coded frames
-            const int precision = segment[0];
-            const int rows = (segment[1] << 8) | segment[2], columns = (segment[3] << 8) | segment[4];
-            const int components = segment[5];
-            // Three components named R, G and B are RGB to libjpeg, YCbCr to a PDF reader.
-            if (components == 3 && length >= 17 && segment[6] == 'R' && segment[9] == 'G' && segment[12] == 'B')
-                return false;
-            return precision == 8 && rows == height && columns == width &&
-                   ((components == 1 && (depth == 8 || depth == 0)) || (components == 3 && (depth == 32 || depth == 0)));
+            if (found.Framed)
+                return found;  // a second frame: no scan of the first is reached
+            found.Framed = true;
+            found.Frame = marker;
+            found.FrameWhole = length >= 8;
+            if (found.FrameWhole) {
+                found.Precision = segment[0];
+                found.Rows = (segment[1] << 8) | segment[2];
+                found.Columns = (segment[3] << 8) | segment[4];
+                found.Components = segment[5];
+                found.NamedRgb = found.Components == 3 && length >= 17 && segment[6] == 'R' && segment[9] == 'G' &&
+                                 segment[12] == 'B';
+            }
         }
         at += 2 + length;
     }
-    return false;
+    return found;
+}
+
+// Whether the JPEG file is one libjpeg decodes to the pixels Leptonica would make of it: a
+// baseline or progressive frame of one component or three in YCbCr, and no Adobe marker (its colour
+// transforms) nor comment (which Leptonica keeps as the pix's text) before the scan.
+bool IsPlainJpeg(const CBytes& bytes)
+{
+    const CJpegMarkers markers = JpegMarkersOf(bytes);
+    return markers.Scan && markers.Framed && markers.FrameWhole && markers.Frame <= 0xC2 && markers.Precision == 8 &&
+           (markers.Components == 1 || markers.Components == 3) && !markers.NamedRgb && !markers.Adobe &&
+           !markers.Comment;
+}
+
+struct CJpegFailure {
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
+
+void JpegFailed(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<CJpegFailure*>(info->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr) {}
+
+// The plain JPEG file decoded into a new pix; null where libjpeg found fault with it (an error, or a
+// warning of bad data).
+Pix* DecodedJpeg(const CBytes& bytes)
+{
+    jpeg_decompress_struct info;
+    CJpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = JpegFailed;
+    failure.manager.output_message = JpegQuiet;
+    Pix* volatile pix = nullptr;  // what the jump finds to free
+    if (setjmp(failure.back)) {
+        jpeg_destroy_decompress(&info);
+        Pix* made = pix;
+        pixDestroy(&made);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool colour = info.num_components == 3;
+    // Leptonica's colour words hold red, green and blue from the top byte down, the lowest byte 0:
+    // in memory the lowest byte first, as libjpeg writes x, blue, green, red.
+    info.out_color_space = colour ? JCS_EXT_XBGR : JCS_GRAYSCALE;
+    jpeg_start_decompress(&info);
+    const int width = static_cast<int>(info.output_width), height = static_cast<int>(info.output_height);
+    pix = pixCreate(width, height, colour ? 32 : 8);
+    if (!pix) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    while (info.output_scanline < info.output_height) {
+        l_uint32* line = data + static_cast<ptrdiff_t>(info.output_scanline) * wpl;
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            longjmp(failure.back, 1);
+        if (colour) {
+            for (int x = 0; x < width; x++)
+                line[x] &= 0xFFFFFF00u;
+        } else {
+            // In order here, the first of a word's four pixels in its top byte there.
+            for (int w = 0; w < wpl; w++)
+                line[w] = __builtin_bswap32(line[w]);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    const bool warned = info.err->num_warnings > 0;
+    if (info.density_unit == 1)
+        pixSetResolution(pix, info.X_density, info.Y_density);
+    else if (info.density_unit == 2)
+        pixSetResolution(pix, static_cast<l_int32>(static_cast<l_float32>(info.X_density) * 2.54 + 0.5),
+                         static_cast<l_int32>(static_cast<l_float32>(info.Y_density) * 2.54 + 0.5));
+    jpeg_destroy_decompress(&info);
+    Pix* made = pix;
+    if (warned) {
+        pixDestroy(&made);
+        return nullptr;
+    }
+    pixSetInputFormat(made, IFF_JFIF_JPEG);
+    return made;
+}
+
+}  // namespace
+
+Pix* ReadImageBytes(const CBytes& bytes)
+{
+    if (IsPlainJpeg(bytes))
+        if (Pix* pix = DecodedJpeg(bytes))
+            return pix;
+    return bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
+}
+
+bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth)
+{
+    const CJpegMarkers markers = JpegMarkersOf(bytes);
+    // Lossless, hierarchical or arithmetic-coded frames are not kept, nor colour an Adobe marker
+    // may have transformed.
+    if (!markers.Framed || markers.AdobeBeforeFrame || markers.Frame > 0xC2 || !markers.FrameWhole || markers.NamedRgb)
+        return false;
+    return markers.Precision == 8 && markers.Rows == height && markers.Columns == width &&
+           ((markers.Components == 1 && (depth == 8 || depth == 0)) || (markers.Components == 3 && (depth == 32 || depth == 0)));
 }
 
 CBytes EncodePng(const CPixels& pixels)

@@ -85,6 +85,12 @@ PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 // and no Adobe marker (whose colour transforms and inverted CMYK readers take differently). A depth
 // of 0 takes either.
 PELM_EXPORT bool IsJpegKeptAsItIs(const CBytes& bytes, int width, int height, int depth);
+// The pix of an image file's bytes, as Leptonica's pixReadMem makes it (null where it makes none). A
+// plain JPEG file (one component, or three in YCbCr, without an Adobe or comment marker) is decoded
+// by libjpeg straight into the pix's rows, to the same pixels, resolution and input format,
+// without Leptonica's copy of every row byte by byte; any other file, and a JPEG file libjpeg
+// finds fault with, is Leptonica's to read.
+PELM_EXPORT Pix* ReadImageBytes(const CBytes& bytes);
 
 // The pages of a new buffer made present at once (a large one a quarter each by three threads and
 // this one): faulting them in one by one, as the buffer is first written, costs more than most
@@ -93,10 +99,11 @@ void MakePresent(void* buffer, size_t size);
 
 // The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
 // asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
-// at the next request. Holds no model object, so workers may decode it.
+// at the next request. Holds no model object, so workers may decode it. With a resolution the
+// pixels have it whatever the file says (a page's source JPEG, decoded as when it was added).
 class PELM_EXPORT CDeferredPixels {
 public:
-    CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name);
+    CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name, int resolution = 0);
     CDeferredPixels(const CDeferredPixels&) = delete;
     CDeferredPixels& operator=(const CDeferredPixels&) = delete;
     const CPixelsPtr& Get();
@@ -112,6 +119,7 @@ private:
     std::mutex lock;
     CBytes bytes;
     std::wstring name;
+    int resolution = 0;
     CPixelsPtr pixels;       // set once
     bool takenWhole = false;  // the pixels are the quick decoder's
 };
@@ -120,6 +128,9 @@ typedef std::shared_ptr<CDeferredPixels> CDeferredPixelsPtr;
 // The image file's bytes to decode later, when they hold a PNG image of the width and height;
 // null otherwise (the caller decodes them at once and so reports a bad file now).
 CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, int width, int height);
+// As DeferredPng, for the bytes of a JPEG image of the width and height, whose pixels are to have
+// the resolution.
+CDeferredPixelsPtr DeferredJpeg(CBytes bytes, const PObj::CUnicodeString& name, int width, int height, int resolution);
 // White pixels of the size and internal format at the resolution.
 CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution);
 // The internal format of the pixels' depth.

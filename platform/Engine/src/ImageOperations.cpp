@@ -13,6 +13,7 @@
 #include <leptonica/allheaders.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace EngineImpl {
@@ -228,6 +229,70 @@ struct CGreyPixels {
     static const TPixel* Row(const l_uint32* line) { return reinterpret_cast<const l_uint8*>(line); }
     // Leptonica keeps four 8-bit pixels to a word, the first in its highest byte.
     static size_t At(int64_t x) { return static_cast<size_t>(x ^ 3); }
+#if defined(__SSE2__)
+    // Eight pixels at once (GroupOf): from the places of pixels x to x + 7 (a multiple of 8) of the
+    // turned row, on one pair of source rows, each one source pixel right of the one before. The
+    // rows are those of the source with their pixels in order (InOrder), so that the eight and
+    // their right neighbours are two loads; the weighing is Between's, lane by lane.
+    static constexpr int GroupOf = 8;
+    static constexpr bool RowsInOrder = true;
+    static void BetweenGroup(const l_uint8* above, const l_uint8* below, int x0, const int* fromXs, const int* fromYs,
+                             l_uint32* words, int x)
+    {
+        const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+        auto bytes = [&](const l_uint8* at) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        };
+        auto shares = [&](const int* from) {
+            const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), _mm_set1_epi32(15));
+            const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4)), _mm_set1_epi32(15));
+            return _mm_packs_epi32(low, high);
+        };
+        const __m128i fx = shares(fromXs), fy = shares(fromYs);
+        const __m128i ax = _mm_sub_epi16(sixteen, fx), ay = _mm_sub_epi16(sixteen, fy);
+        const __m128i top = _mm_add_epi16(_mm_mullo_epi16(bytes(above + x0), ax), _mm_mullo_epi16(bytes(above + x0 + 1), fx));
+        const __m128i bottom =
+            _mm_add_epi16(_mm_mullo_epi16(bytes(below + x0), ax), _mm_mullo_epi16(bytes(below + x0 + 1), fx));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ay), _mm_mullo_epi16(bottom, fy)),
+                                          _mm_set1_epi16(128));
+        uint64_t eight = 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+        // In order here, the first pixel in each word's highest byte there.
+        words[x / 4] = __builtin_bswap32(static_cast<uint32_t>(eight));
+        words[x / 4 + 1] = __builtin_bswap32(static_cast<uint32_t>(eight >> 32));
+    }
+    // Sixteen at once, where the processor has AVX2 (x a multiple of 16).
+    static constexpr int WideGroupOf = 16;
+    __attribute__((target("avx2"))) static __m256i WideBytes(const l_uint8* at)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    }
+    __attribute__((target("avx2"))) static __m256i WideShares(const int* from)
+    {
+        const __m256i low = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi32(15));
+        const __m256i high = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8)), _mm256_set1_epi32(15));
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);  // packed lane by lane
+    }
+    __attribute__((target("avx2"))) static void BetweenWideGroup(const l_uint8* above, const l_uint8* below, int x0,
+                                                                 const int* fromXs, const int* fromYs, l_uint32* words,
+                                                                 int x)
+    {
+        const __m256i sixteen = _mm256_set1_epi16(16);
+        const __m256i fx = WideShares(fromXs), fy = WideShares(fromYs);
+        const __m256i ax = _mm256_sub_epi16(sixteen, fx), ay = _mm256_sub_epi16(sixteen, fy);
+        const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(WideBytes(above + x0), ax),
+                                             _mm256_mullo_epi16(WideBytes(above + x0 + 1), fx));
+        const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(WideBytes(below + x0), ax),
+                                                _mm256_mullo_epi16(WideBytes(below + x0 + 1), fx));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ay), _mm256_mullo_epi16(bottom, fy)),
+                                             _mm256_set1_epi16(128));
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 8), _mm256_setzero_si256());
+        const __m128i inOrder = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+        // Each word's first pixel in its highest byte.
+        const __m128i reversed = _mm_shuffle_epi8(inOrder, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x / 4), reversed);
+    }
+#endif
 };
 
 struct CColourPixels {
@@ -276,6 +341,82 @@ struct CColourPixels {
 #endif
     static const TPixel* Row(const l_uint32* line) { return line; }
     static size_t At(int64_t x) { return static_cast<size_t>(x); }
+#if defined(__SSE2__)
+    // Four pixels at once, as the grey ones eight: Between's weighing of two pixels to a register.
+    static constexpr int GroupOf = 4;
+    static constexpr bool RowsInOrder = false;
+    static void BetweenGroup(const TPixel* above, const TPixel* below, int x0, const int* fromXs, const int* fromYs,
+                             l_uint32* words, int x)
+    {
+        const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16), half = _mm_set1_epi16(128);
+        // Each pixel's share in the four lanes of its channels: the first two pixels', the last two's.
+        auto shares = [](const int* from, __m128i& first, __m128i& last) {
+            const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), _mm_set1_epi32(15));
+            const __m128i doubled = _mm_or_si128(four, _mm_slli_epi32(four, 16));
+            first = _mm_unpacklo_epi32(doubled, doubled);
+            last = _mm_unpackhi_epi32(doubled, doubled);
+        };
+        __m128i fx01, fx23, fy01, fy23;
+        shares(fromXs, fx01, fx23);
+        shares(fromYs, fy01, fy23);
+        auto load = [](const TPixel* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i p00 = load(above + x0), p01 = load(above + x0 + 1), p10 = load(below + x0), p11 = load(below + x0 + 1);
+        auto weigh = [&](__m128i q00, __m128i q01, __m128i q10, __m128i q11, __m128i fx, __m128i fy) {
+            const __m128i ax = _mm_sub_epi16(sixteen, fx), ay = _mm_sub_epi16(sixteen, fy);
+            const __m128i top = _mm_add_epi16(_mm_mullo_epi16(q00, ax), _mm_mullo_epi16(q01, fx));
+            const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(q10, ax), _mm_mullo_epi16(q11, fx));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ay), _mm_mullo_epi16(bottom, fy)), half), 8);
+        };
+        const __m128i first = weigh(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p10, zero),
+                                    _mm_unpacklo_epi8(p11, zero), fx01, fy01);
+        const __m128i last = weigh(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p10, zero),
+                                   _mm_unpackhi_epi8(p11, zero), fx23, fy23);
+        const __m128i four = _mm_and_si128(_mm_packus_epi16(first, last), _mm_set1_epi32(static_cast<int>(White)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + x), four);
+    }
+    // Eight at once, where the processor has AVX2.
+    static constexpr int WideGroupOf = 8;
+    // The channels of four pixels of the eight (the last four with last), in 16-bit lanes.
+    __attribute__((target("avx2"))) static __m256i WideChannels(__m256i pixels, bool last)
+    {
+        return _mm256_cvtepu8_epi16(last ? _mm256_extracti128_si256(pixels, 1) : _mm256_castsi256_si128(pixels));
+    }
+    // Each of four pixels' shares (of the eight, the last four with last) in the lanes of its channels.
+    __attribute__((target("avx2"))) static __m256i WideShares(const int* from, bool last)
+    {
+        const __m256i eight = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi32(15));
+        const __m256i doubled = _mm256_or_si256(eight, _mm256_slli_epi32(eight, 16));
+        const __m256i four = last ? _mm256_permute2x128_si256(doubled, doubled, 0x11) : doubled;
+        return _mm256_permutevar8x32_epi32(four, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    }
+    __attribute__((target("avx2"))) static __m256i WideWeighed(__m256i p00, __m256i p01, __m256i p10, __m256i p11,
+                                                              const int* fromXs, const int* fromYs, bool last)
+    {
+        const __m256i sixteen = _mm256_set1_epi16(16);
+        const __m256i fx = WideShares(fromXs, last), fy = WideShares(fromYs, last);
+        const __m256i ax = _mm256_sub_epi16(sixteen, fx), ay = _mm256_sub_epi16(sixteen, fy);
+        const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(WideChannels(p00, last), ax),
+                                             _mm256_mullo_epi16(WideChannels(p01, last), fx));
+        const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(WideChannels(p10, last), ax),
+                                                _mm256_mullo_epi16(WideChannels(p11, last), fx));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ay), _mm256_mullo_epi16(bottom, fy)),
+                                                  _mm256_set1_epi16(128)),
+                                 8);
+    }
+    __attribute__((target("avx2"))) static void BetweenWideGroup(const TPixel* above, const TPixel* below, int x0,
+                                                                 const int* fromXs, const int* fromYs, l_uint32* words,
+                                                                 int x)
+    {
+        const __m256i p00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x0));
+        const __m256i p01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x0 + 1));
+        const __m256i p10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x0));
+        const __m256i p11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x0 + 1));
+        const __m256i packed = _mm256_packus_epi16(WideWeighed(p00, p01, p10, p11, fromXs, fromYs, false),
+                                                   WideWeighed(p00, p01, p10, p11, fromXs, fromYs, true));  // lane by lane
+        const __m256i eight = _mm256_and_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi32(static_cast<int>(White)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), eight);
+    }
+#endif
 };
 
 // The rows of the image turned by the angle (radians clockwise) about its centre into the
@@ -283,8 +424,8 @@ struct CColourPixels {
 // comes from the place the turn back takes it to (in 16ths of a pixel, reckoned in single
 // precision), between the four source pixels there, white where that lies off the image. A page
 // in greys turns to the same greys as an 8-bit image and in colour.
-template <typename TPixels>
-void TurnRows(Pix* source, Pix* turned, float radians)
+template <typename TPixels, bool Wide>
+__attribute__((always_inline)) inline void TurnRows(Pix* source, Pix* turned, float radians)
 {
     typedef typename TPixels::TPixel TPixel;
     const int width = pixGetWidth(source), height = pixGetHeight(source);
@@ -296,6 +437,40 @@ void TurnRows(Pix* source, Pix* turned, float radians)
     const int xMiddle = width / 2, yMiddle = height / 2, lastX = width - 2, lastY = height - 2;
     // A row's places first, in a loop the compiler makes four pixels a step.
     std::vector<int> fromXs(static_cast<size_t>(width)), fromYs(static_cast<size_t>(width));
+#if defined(__SSE2__)
+    // A group of pixels whose places lie on one pair of source rows, one source pixel apart (as
+    // most do on a page turned by a few degrees), is weighed at once; the others one by one.
+    // Where the wide group does not run on, its halves may.
+    constexpr int group = TPixels::GroupOf, wide = Wide ? TPixels::WideGroupOf : group;
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    // Whether the places of the group of pixels (of count) run on from (x0, y0) as one, and lie
+    // on the image: four places at a time.
+    auto runsOn = [&](const int* xs, const int* ys, int x0, int y0, int count) {
+        if (x0 < 0 || x0 + count - 1 > lastX || y0 < 0 || y0 > lastY)
+            return false;
+        __m128i same = _mm_set1_epi32(-1);
+        for (int i = 0; i < count; i += 4) {
+            const __m128i columns = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)), 4);
+            const __m128i rows = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)), 4);
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(columns, _mm_add_epi32(steps, _mm_set1_epi32(x0 - xMiddle + i))));
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(rows, _mm_set1_epi32(y0 - yMiddle)));
+        }
+        return _mm_movemask_epi8(same) == 0xFFFF;
+    };
+    // The source's rows with their pixels in order, where the group reads them so.
+    std::vector<l_uint32> inOrder;
+    int wplInOrder = wplIn + 1;  // a word to spare past each row: the group reads a pixel beyond its last
+    if (TPixels::RowsInOrder) {
+        inOrder.resize(static_cast<size_t>(wplInOrder) * static_cast<size_t>(height));
+        for (int y = 0; y < height; y++)
+            for (int w = 0; w < wplIn; w++)
+                inOrder[static_cast<size_t>(y) * wplInOrder + w] = __builtin_bswap32(in[static_cast<ptrdiff_t>(y) * wplIn + w]);
+    }
+    auto groupRow = [&](int y0) {
+        return TPixels::RowsInOrder ? reinterpret_cast<const TPixel*>(inOrder.data() + static_cast<size_t>(y0) * wplInOrder)
+                                    : TPixels::Row(in + static_cast<ptrdiff_t>(y0) * wplIn);
+    };
+#endif
     for (int y = 0; y < height; y++) {
         l_uint32* words = out + static_cast<ptrdiff_t>(y) * wplOut;
         words[wplOut - 1] = 0;  // the bytes past a row's last pixel are zeros, not whatever was there
@@ -314,6 +489,23 @@ void TurnRows(Pix* source, Pix* turned, float radians)
         const TPixel* below = nullptr;
         for (int x = 0; x < width; x++) {
             const int fromX = xs[x], fromY = ys[x];
+#if defined(__SSE2__)
+            if (x % group == 0 && x + group <= width) {
+                const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
+                if constexpr (Wide) {
+                    if (x % wide == 0 && x + wide <= width && runsOn(xs + x, ys + x, x0, y0, wide)) {
+                        TPixels::BetweenWideGroup(groupRow(y0), groupRow(y0 + 1), x0, xs + x, ys + x, words, x);
+                        x += wide - 1;
+                        continue;
+                    }
+                }
+                if (runsOn(xs + x, ys + x, x0, y0, group)) {
+                    TPixels::BetweenGroup(groupRow(y0), groupRow(y0 + 1), x0, xs + x, ys + x, words, x);
+                    x += group - 1;
+                    continue;
+                }
+            }
+#endif
             const int x0 = xMiddle + (fromX >> 4), y0 = yMiddle + (fromY >> 4);
             TPixel& pixel = line[TPixels::At(x)];
             // Off the image (a place left of or above it wraps round to a large one).
@@ -329,6 +521,26 @@ void TurnRows(Pix* source, Pix* turned, float radians)
             pixel = TPixels::Between(above, below, x0, static_cast<uint32_t>(fromX & 15), static_cast<uint32_t>(fromY & 15));
         }
     }
+}
+
+// The rows of a grey or colour image turned, in the wider groups where the processor has AVX2.
+#if defined(__SSE2__)
+template <typename TPixels>
+__attribute__((target("avx2"))) void TurnRowsAvx2(Pix* source, Pix* turned, float radians)
+{
+    TurnRows<TPixels, true>(source, turned, radians);
+}
+#endif
+
+template <typename TPixels>
+void TurnRowsHere(Pix* source, Pix* turned, float radians)
+{
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return TurnRowsAvx2<TPixels>(source, turned, radians);
+#endif
+    TurnRows<TPixels, false>(source, turned, radians);
 }
 
 // Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
@@ -349,9 +561,9 @@ CPixelsPtr TurnedBy(Pix* source, float degrees)
     pixCopyInputFormat(turned.get(), source);
     pixSetSpp(turned.get(), pixGetSpp(source));
     if (grey)
-        TurnRows<CGreyPixels>(source, turned.get(), radians);
+        TurnRowsHere<CGreyPixels>(source, turned.get(), radians);
     else
-        TurnRows<CColourPixels>(source, turned.get(), radians);
+        TurnRowsHere<CColourPixels>(source, turned.get(), radians);
     return Finished(turned.release(), source);
 }
 

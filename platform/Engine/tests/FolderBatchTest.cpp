@@ -17,6 +17,7 @@
 
 #include "../src/FileLocks.h"
 #include "EngineTesting.h"
+#include "Image/ImagePix.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
 #include "PObj/MemoryFile.h"
@@ -999,6 +1000,101 @@ TEST_F(FolderBatch, AddingImagesWritesTheBatchFileOncePerCall)
         EXPECT_EQ(c.expectedPages, reopened->GetPages()->GetCount());
         reopened->Close();
     }
+}
+
+// A page added from a JPEG file it keeps as it is has that file for its image: no PNG is written
+// for it on the way to its levelling. However the import ended (the program gone before it
+// levelled or even closed the batch, the batch closed unread, a copy saved), the folder opens with
+// every page, the JPEG page's pixels those of its file as it came.
+TEST_F(FolderBatch, APageKeptAsItsJpegOpensFromItHoweverTheImportEnded)
+{
+    const PObj::CUnicodeString images = Folder(L"jpeg images");
+    PObj::FileSystem::MakeDir(images);
+    Pix* grey = pixCreate(120, 90, 8);
+    pixSetAllArbitrary(grey, 230);
+    Box* bar = boxCreate(10, 20, 90, 14);
+    pixClearInRect(grey, bar);
+    boxDestroy(&bar);
+    Pix* colour = pixConvertTo32(grey);
+    pixSetResolution(colour, 300, 300);
+    pixSetResolution(grey, 300, 300);
+    const std::string jpeg = EngineTesting::Utf8Of(PObj::FileSystem::Merge(images, L"photo.jpg"));
+    const std::string png = EngineTesting::Utf8Of(PObj::FileSystem::Merge(images, L"scan.png"));
+    ASSERT_EQ(0, pixWrite(jpeg.c_str(), colour, IFF_JFIF_JPEG));
+    ASSERT_EQ(0, pixWrite(png.c_str(), grey, IFF_PNG));
+    pixDestroy(&colour);
+    Pix* fromJpeg = pixRead(jpeg.c_str());
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(WideText(jpeg));
+    paths.Add(WideText(png));
+    auto import = [&](const PObj::CUnicodeString& folder) {
+        PObj::CPtr<IBatch> batch = NewBatch();
+        batch->Create(folder);
+        CBatchPagesArray added;
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+        return batch;
+    };
+    auto filesOf = [](const PObj::CUnicodeString& folder, const char* extension) {
+        int count = 0;
+        for (const std::string& name : FilesIn(PObj::FileSystem::Merge(folder, L"pages")))
+            count += name.find(extension) != std::string::npos;
+        return count;
+    };
+    const struct {
+        const char* name;
+        std::function<PObj::CUnicodeString(const PObj::CUnicodeString&)> leave;  // the folder to open
+    } cases[] = {
+        {"the program gone after the import",
+         [&](const PObj::CUnicodeString& folder) {
+             EXPECT_EQ(0, InChild([&] {
+                 import(folder);
+                 return 0;  // ends without closing the batch
+             }));
+             return folder;
+         }},
+        {"closed unread",
+         [&](const PObj::CUnicodeString& folder) {
+             import(folder)->Close();
+             return folder;
+         }},
+        {"a copy saved",
+         [&](const PObj::CUnicodeString& folder) {
+             PObj::CPtr<IBatch> batch = import(folder);
+             const PObj::CUnicodeString copy = folder + L" copy";
+             EXPECT_EQ(0u, batch->SaveCopy(copy, nullptr, nullptr));
+             batch->Close();
+             return copy;
+         }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PObj::CUnicodeString folder = c.leave(Folder(PObj::CUnicodeString::Formatted(L"imported%d", index++).Ptr()));
+        EXPECT_EQ(1, filesOf(folder, ".png"));  // the PNG page's own file
+        EXPECT_EQ(1, filesOf(folder, ".jpg"));
+        PObj::CPtr<IBatch> batch = NewBatch();
+        batch->Open(folder);
+        ASSERT_EQ(2, batch->GetPages()->GetCount());
+        for (int i = 0; i < 2; i++) {
+            PObj::CPtr<IBatchPage> page = batch->GetPages()->GetItem(i);
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(page->HasError());
+            const auto* file = dynamic_cast<const IBatchPageImageFile*>(page.Ptr());
+            ASSERT_NE(file, nullptr);
+            const std::string path = EngineTesting::Utf8Of(file->GetImageFilePath());
+            EXPECT_EQ(i == 0 ? ".jpg" : ".png", path.substr(path.size() - 4));
+            EngineTesting::CPageLocked locked(page);
+            Pix* got = Image::PixFromImage(page->GetImage()->GetImage().Ptr());
+            Pix* want = i == 0 ? fromJpeg : grey;
+            l_int32 same = 0;
+            EXPECT_TRUE(got && pixEqual(got, want, &same) == 0 && same);
+            EXPECT_EQ(300, page->GetImage()->GetImage()->GetXResolution());
+            pixDestroy(&got);
+        }
+        batch->Close();
+    }
+    pixDestroy(&fromJpeg);
+    pixDestroy(&grey);
 }
 
 TEST(ScanSupport, ResetAndTheArchiveRecord)

@@ -1,6 +1,7 @@
 // Image files: kinds and page counts of files Leptonica writes, the PNG codec, save formats.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,87 @@ TEST(ImageCodecs, JpegFilesKeptAsTheyStandAreThoseEveryReaderDecodesAlike)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.kept, EngineImpl::IsJpegKeptAsItIs(c.bytes, c.width, c.height, c.depth));
+    }
+}
+
+// Plain JPEG files are decoded straight into the pix's rows: the same pixels, resolution, samples
+// and input format as Leptonica's reading, for grey and colour pages of widths that end inside a
+// word or not, baseline and progressive, with the resolution in inches, centimetres or none; files
+// Leptonica is left to read (a comment, CMYK, cut short) give what it gives.
+TEST(ImageCodecs, JpegFilesReadStraightAreThePixLeptonicaReads)
+{
+    auto page = [](int depth, int width) {
+        Pix* pix = pixCreate(width, 97, depth);
+        uint32_t seed = 11;
+        for (int y = 0; y < 97; y++)
+            for (int x = 0; x < width; x++) {
+                seed = seed * 1103515245u + 12345u;
+                const int grain = static_cast<int>(seed >> 25) % 40;
+                const bool ink = (x / 5 + y / 7) % 4 == 0;
+                const int r = ink ? 30 + grain : 230 - grain, g = ink ? 50 : 210 - grain, b = ink ? 90 : 180 + y % 60;
+                pixSetPixel(pix, x, y, depth == 8 ? static_cast<l_uint32>(r) : static_cast<l_uint32>(r << 24 | g << 16 | b << 8));
+            }
+        pixSetResolution(pix, 300, 300);
+        return pix;
+    };
+    auto written = [](Pix* pix, bool progressive) {
+        l_uint8* data = nullptr;
+        size_t size = 0;
+        pixWriteMemJpeg(&data, &size, pix, 75, progressive ? 1 : 0);
+        EngineImpl::CBytes bytes(data, data + size);
+        lept_free(data);
+        pixDestroy(&pix);
+        return bytes;
+    };
+    // The JFIF header's unit and densities (the first marker Leptonica writes).
+    auto density = [](EngineImpl::CBytes bytes, int unit, int x, int y) {
+        bytes[13] = static_cast<unsigned char>(unit);
+        bytes[14] = static_cast<unsigned char>(x >> 8);
+        bytes[15] = static_cast<unsigned char>(x);
+        bytes[16] = static_cast<unsigned char>(y >> 8);
+        bytes[17] = static_cast<unsigned char>(y);
+        return bytes;
+    };
+    auto commented = [&](int depth) {
+        Pix* pix = page(depth, 64);
+        pixSetText(pix, "scanned");
+        return written(pix, false);
+    };
+    const EngineImpl::CBytes colour = written(page(32, 601), false);
+    const struct {
+        const char* what;
+        EngineImpl::CBytes bytes;
+    } cases[] = {
+        {"colour, 601 wide", colour},
+        {"colour, 640 wide, progressive", written(page(32, 640), true)},
+        {"grey, 601 wide", written(page(8, 601), false)},
+        {"grey, 603 wide, progressive", written(page(8, 603), true)},
+        {"grey, 640 wide", written(page(8, 640), false)},
+        {"in centimetres", density(colour, 2, 118, 79)},
+        {"no unit", density(colour, 0, 1, 1)},
+        {"a comment", commented(32)},
+        {"cut short", EngineImpl::CBytes(colour.begin(), colour.begin() + static_cast<ptrdiff_t>(colour.size() / 2))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pix* ours = EngineImpl::ReadImageBytes(c.bytes);
+        Pix* theirs = pixReadMem(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(theirs != nullptr, ours != nullptr);
+        if (!theirs)
+            continue;
+        l_int32 same = 0;
+        EXPECT_TRUE(pixEqual(ours, theirs, &same) == 0 && same);
+        EXPECT_EQ(pixGetDepth(theirs), pixGetDepth(ours));
+        EXPECT_EQ(pixGetSpp(theirs), pixGetSpp(ours));
+        EXPECT_EQ(pixGetXRes(theirs), pixGetXRes(ours));
+        EXPECT_EQ(pixGetYRes(theirs), pixGetYRes(ours));
+        EXPECT_EQ(pixGetInputFormat(theirs), pixGetInputFormat(ours));
+        EXPECT_EQ(std::string(pixGetText(theirs) ? pixGetText(theirs) : ""), std::string(pixGetText(ours) ? pixGetText(ours) : ""));
+        // Every byte of the rows, the padding past a grey row's last pixel and a colour's fourth byte too.
+        const size_t words = static_cast<size_t>(pixGetWpl(theirs)) * static_cast<size_t>(pixGetHeight(theirs));
+        EXPECT_EQ(0, std::memcmp(pixGetData(theirs), pixGetData(ours), words * 4));
+        pixDestroy(&ours);
+        pixDestroy(&theirs);
     }
 }
 

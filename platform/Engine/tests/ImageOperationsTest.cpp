@@ -210,7 +210,7 @@ TEST(ImageOperations, LevellingTurnsPagesAsLeptonicaDoes)
         pixSetResolution(colour.pix, 300, 300);
         CPixOwner grey(pixConvertRGBToLuminance(colour.pix));
         pixSetResolution(grey.pix, 300, 300);
-        for (const float degrees : {0.6f, -2.3f, 7.9f}) {
+        for (const float degrees : {0.6f, -0.2f, -2.3f, 7.9f}) {
             for (Pix* page : {grey.pix, colour.pix}) {
                 SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(degrees) + " degrees, " +
                              std::to_string(pixGetDepth(page)) + " bits");

@@ -1019,7 +1019,8 @@ TEST(PngDecode, AGreyFilesRowsGoAsTheyStandOnlyWhenTheyAreItsPixelsRows)
 }
 
 // The pages a batch writes (of colour, grey and black-and-white files it converted, and of its
-// fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels.
+// fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels. (A page of a
+// JPEG file keeps that file for its image: its colour page here comes from a TIFF.)
 TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
 {
     CTempFolder folder{PObj::TempFile::GetTemporaryDir()};
@@ -1028,7 +1029,7 @@ TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
     const struct {
         const char* name;
         int depth, format;
-    } files[] = {{"colour.jpg", 32, IFF_JFIF_JPEG}, {"grey.tif", 8, IFF_TIFF_ZIP}, {"bw.tif", 1, IFF_TIFF_G4}};
+    } files[] = {{"colour.tif", 32, IFF_TIFF_ZIP}, {"grey.tif", 8, IFF_TIFF_ZIP}, {"bw.tif", 1, IFF_TIFF_G4}};
     for (const auto& file : files) {
         Pix* pix = pixCreate(1000, 1400, file.depth);
         for (int y = 0; y < 1400; y++)

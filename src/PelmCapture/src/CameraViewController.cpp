@@ -1,10 +1,7 @@
 // The camera pane.
 #include "PelmCapture/CameraViewController.h"
 
-#include <jpeglib.h>
-
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
@@ -247,75 +244,11 @@ NSRef<NSObject> CZoomValueToTableViewRowHeightTransformer::transformedValue(NSOb
 
 namespace {
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    jmp_buf back;
-};
-
-void JpegFailed(j_common_ptr info)
-{
-    longjmp(reinterpret_cast<JpegFailure*>(info->err)->back, 1);
-}
-
-void JpegQuiet(j_common_ptr) {}
-
-// Decodes a camera's JPEG preview into RGB rows, shrunk by libjpeg to about 320 pixels a side at
-// most. False for damaged data.
-bool DecodeJpeg(const unsigned char* bytes, size_t length, std::vector<unsigned char>& rgb, unsigned& width, unsigned& height)
-{
-    jpeg_decompress_struct info;
-    JpegFailure failure;
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = JpegFailed;
-    failure.manager.output_message = JpegQuiet;
-    if (setjmp(failure.back)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom = 1;
-    while (info.scale_denom < 8 && std::max(info.image_width, info.image_height) / (info.scale_denom * 2) >= 320)
-        info.scale_denom *= 2;
-    jpeg_start_decompress(&info);
-    width = info.output_width;
-    height = info.output_height;
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
+// A camera's JPEG preview, shrunk while decoded to about 320 pixels a side at most; null for
+// damaged data.
 CGImageRef ImageOfJpeg(NSData* data)
 {
-    std::vector<unsigned char> rgb;
-    unsigned width = 0, height = 0;
-    if (!DecodeJpeg(static_cast<const unsigned char*>(data->bytes()), data->length(), rgb, width, height) || width == 0 ||
-        height == 0)
-        return nullptr;
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kCGImageAlphaNoneSkipFirst);
-    CGColorSpaceRelease(space);
-    if (!context)
-        return nullptr;
-    auto* pixels = static_cast<unsigned char*>(CGBitmapContextGetData(context));
-    const size_t stride = CGBitmapContextGetBytesPerRow(context);
-    for (unsigned y = 0; y < height; y++) {
-        auto* out = reinterpret_cast<uint32_t*>(pixels + y * stride);
-        const unsigned char* in = rgb.data() + static_cast<size_t>(y) * width * 3;
-        for (unsigned x = 0; x < width; x++, in += 3)
-            out[x] = 0xFF000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-    }
-    CGImageRef image = CGBitmapContextCreateImage(context);
-    CGContextRelease(context);
-    return image;
+    return CGImageCreateWithJPEGData(data->bytes(), data->length(), 320);
 }
 
 }  // namespace

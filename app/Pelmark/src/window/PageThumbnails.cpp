@@ -52,6 +52,25 @@ bool PngSize(const std::string& path, uint32_t& width, uint32_t& height)
     return true;
 }
 
+// The bytes of a JPEG file (at most 256 MB); false for anything that is not one.
+bool ReadJpegFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char head[3] = {};
+    bool read = std::fread(head, 1, sizeof head, file) == sizeof head && head[0] == 0xFF && head[1] == 0xD8 &&
+                head[2] == 0xFF && std::fseek(file, 0, SEEK_END) == 0;
+    const long size = read ? std::ftell(file) : -1;
+    read = read && size > 0 && size <= (long(1) << 28) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read) {
+        bytes.resize(static_cast<size_t>(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return read;
+}
+
 }  // namespace
 
 // --- stamps --------------------------------------------------------------------------------------
@@ -83,11 +102,22 @@ CGImageRef CThumbnailCache::Make(const std::string& path, NSSize box)
     madeCount++;
     if (NSRunLoop::isMainThread())
         madeOnMain++;
-    uint32_t width = 0, height = 0;
-    if (box.width < 1 || box.height < 1 || !PngSize(path, width, height) || width == 0 || height == 0 ||
-        uint64_t(width) * height > (uint64_t(1) << 26))
+    if (box.width < 1 || box.height < 1)
         return nullptr;
-    CGImageRef picture = CGImageCreateWithPNGFile(path.c_str());
+    uint32_t width = 0, height = 0;
+    CGImageRef picture = nullptr;
+    if (PngSize(path, width, height)) {
+        if (width == 0 || height == 0 || uint64_t(width) * height > (uint64_t(1) << 26))
+            return nullptr;
+        picture = CGImageCreateWithPNGFile(path.c_str());
+    } else {
+        // A page whose image is still the JPEG it came as: decoded shrunk, to no less than twice
+        // the box.
+        std::vector<unsigned char> bytes;
+        if (ReadJpegFile(path, bytes))
+            picture = CGImageCreateWithJPEGData(bytes.data(), bytes.size(),
+                                                static_cast<size_t>(2 * std::max(box.width, box.height)));
+    }
     if (!picture)
         return nullptr;
     const double w = static_cast<double>(CGImageGetWidth(picture)), h = static_cast<double>(CGImageGetHeight(picture));

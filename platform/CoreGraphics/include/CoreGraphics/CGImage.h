@@ -13,6 +13,10 @@ CG_API CGImageRef CGBitmapContextCreateImage(CGContextRef c);
 CG_API CGImageRef CGImageCreateWithPNGFile(const char* path);
 // The picture of PNG bytes in memory (a helper of this layer); null when they hold no PNG picture.
 CG_API CGImageRef CGImageCreateWithPNGData(const void* bytes, size_t length);
+// The picture of JPEG bytes in memory (a helper of this layer), shrunk while decoded by halves (to
+// an eighth at most) as long as its longer side stays at least largestSide (0: not shrunk); null
+// when they hold no JPEG picture or one whose decoded picture would exceed 2^26 pixels.
+CG_API CGImageRef CGImageCreateWithJPEGData(const void* bytes, size_t length, size_t largestSide = 0);
 CG_API CGImageRef CGImageRetain(CGImageRef image);
 CG_API void CGImageRelease(CGImageRef image);
 CG_API size_t CGImageGetWidth(CGImageRef image);
