@@ -1,5 +1,6 @@
 // Barcode decoding with zbar over a gray copy of the page image (or of an area of it).
 #include "Barcodes.h"
+#include "ImageOperations.h"
 
 #include <algorithm>
 #include <array>
@@ -201,15 +202,8 @@ public:
         if (depthOf == 8) {
             int x = 0;
             if (from % 4 == 0) {
-                // A word holds four pixels, the first in its top byte.
-                for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                    const l_uint32 four = __builtin_bswap32(*word);
-                    std::memcpy(out + x, &four, 4);
-#else
-                    std::memcpy(out + x, word, 4);
-#endif
-                }
+                x = count / 4 * 4;
+                GreyBytesOfWords(line + from / 4, static_cast<size_t>(count / 4), out);
             }
             for (; x < count; x++)
                 out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, from + x));

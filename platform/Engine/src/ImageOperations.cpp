@@ -620,7 +620,8 @@ namespace {
 // A new image of half the width and height of the one given, at half its resolution.
 Pix* HalfSized(Pix* source, int depth)
 {
-    Pix* half = Made(pixCreate(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
+    // Every word of it is written.
+    Pix* half = Made(pixCreateNoInit(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
     pixCopyResolution(half, source);
     pixScaleResolution(half, 0.5f, 0.5f);
     return half;
@@ -660,6 +661,26 @@ inline l_uint32 HalfWord(uint32_t squares)
 
 }  // namespace
 #endif
+
+void GreyBytesOfWords(const uint32_t* words, size_t count, unsigned char* bytes)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four words at once: the bytes of each 16-bit half change places, then the halves.
+    for (; k + 4 <= count; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k));
+        const __m128i pairs = _mm_or_si128(_mm_slli_epi16(four, 8), _mm_srli_epi16(four, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * k), SwappedHalves(pairs));
+    }
+#endif
+    for (; k < count; k++) {
+        const uint32_t word = words[k];
+        bytes[4 * k] = static_cast<unsigned char>(word >> 24);
+        bytes[4 * k + 1] = static_cast<unsigned char>(word >> 16);
+        bytes[4 * k + 2] = static_cast<unsigned char>(word >> 8);
+        bytes[4 * k + 3] = static_cast<unsigned char>(word);
+    }
+}
 
 Pix* HalvedMean(Pix* grey)
 {
@@ -712,7 +733,7 @@ Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold)
         POBJ_INTERNAL_ERROR();
         return nullptr;
     }
-    Pix* out = Made(pixCreate(pixGetWidth(grey) / 2, rows / 2, 1));
+    Pix* out = Made(pixCreateNoInit(pixGetWidth(grey) / 2, rows / 2, 1));
     pixCopyResolution(out, grey);
     pixScaleResolution(out, 0.5f, 0.5f);
     const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
@@ -840,7 +861,7 @@ Pix* HalvedDark(Pix* source, int left, int width)
     }
     // The band is read in place from the word that holds its first pixel.
     const int word = left / 4;
-    Pix* out = Made(pixCreate(width / 2, pixGetHeight(source) / 2, 1));
+    Pix* out = Made(pixCreateNoInit(width / 2, pixGetHeight(source) / 2, 1));
     pixCopyResolution(out, source);
     pixScaleResolution(out, 0.5f, 0.5f);
     HalveDark(pixGetData(source) + word, pixGetWpl(source), pixGetWpl(source) - word, out);
@@ -1020,11 +1041,7 @@ Pix* BrightestOfBlocks(Pix* grey, int step)
     const size_t rowBytes = static_cast<size_t>(wpl) * 4;
     std::vector<unsigned char> rows(3 * rowBytes);
     auto unpack = [&](int y, unsigned char* bytes) {
-        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        for (int k = 0; k < wpl; k++) {
-            const uint32_t four = __builtin_bswap32(line[k]);
-            std::memcpy(bytes + 4 * static_cast<size_t>(k), &four, 4);
-        }
+        GreyBytesOfWords(data + static_cast<ptrdiff_t>(y) * wpl, static_cast<size_t>(wpl), bytes);
     };
     std::vector<uint16_t> columns(static_cast<size_t>(w)), largestAt(static_cast<size_t>(w), 0);
     // The places whose three columns the blocks' inner pixels cover: from the third column to
@@ -1140,9 +1157,11 @@ CPixelsPtr EvenlyLit(Pix* source)
     CPixHolder paper(BrightestOfBlocks(half.get(), step));
     const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));
     const int ph = std::min(rows, static_cast<int>(pixGetHeight(paper.get())));
+    // The paper's blocks are 8-bit.
+    const l_uint32* paperData = pixGetData(paper.get());
+    const int paperWpl = pixGetWpl(paper.get());
     auto paperAt = [&](int x, int y) {
-        l_uint32 value = 0;
-        pixGetPixel(paper.get(), x, y, &value);
+        const l_uint32 value = GET_DATA_BYTE(paperData + static_cast<ptrdiff_t>(y) * paperWpl, x);
         return std::max(1.0, static_cast<double>(value));
     };
     // The light as a profile across the page times one down it: light that falls off toward a

@@ -381,19 +381,23 @@ public:
     {
         buffer |= static_cast<uint64_t>(bits) << filled;
         filled += count;
-        while (filled >= 8) {
-            out.push_back(static_cast<unsigned char>(buffer));
-            buffer >>= 8;
-            filled -= 8;
+        if (filled >= 32) {
+            const size_t at = out.size();
+            out.resize(at + 4);
+            for (int i = 0; i < 4; i++)
+                out[at + static_cast<size_t>(i)] = static_cast<unsigned char>(buffer >> (8 * i));
+            buffer >>= 32;
+            filled -= 32;
         }
     }
-    // The last byte's bits, the rest of it zeros.
+    // The last bytes' bits, the rest of the last one zeros.
     void Finish()
     {
-        if (filled > 0)
+        for (; filled > 0; filled = filled > 8 ? filled - 8 : 0) {
             out.push_back(static_cast<unsigned char>(buffer));
+            buffer >>= 8;
+        }
         buffer = 0;
-        filled = 0;
     }
 
 private:
@@ -583,11 +587,12 @@ void PutRunsBlock(CDeflateBits& bits, const std::vector<uint16_t>& symbols, cons
             literals.Put(bits, symbol);
             continue;
         }
-        const unsigned length = symbol - 256u;
-        literals.Put(bits, lengthCodes.Code[length]);
-        if (lengthCodes.ExtraBits[length])
-            bits.Put(lengthCodes.Extra[length], lengthCodes.ExtraBits[length]);
-        distances.Put(bits, 0);
+        // The length's code, its extra bits and the distance's code in one go (21 bits at most).
+        const unsigned length = symbol - 256u, code = lengthCodes.Code[length];
+        const unsigned codeBits = literals.Lengths[code], extraBits = lengthCodes.ExtraBits[length];
+        bits.Put(literals.Codes[code] | static_cast<uint32_t>(lengthCodes.Extra[length]) << codeBits |
+                     static_cast<uint32_t>(distances.Codes[0]) << (codeBits + extraBits),
+                 codeBits + extraBits + distances.Lengths[0]);
     }
     literals.Put(bits, 256);
 }
@@ -597,6 +602,15 @@ size_t RunOf(const unsigned char* raw, size_t at, size_t size)
 {
     const unsigned char byte = raw[at - 1];
     size_t end = at;
+#if defined(__SSE2__)
+    const __m128i sixteen = _mm_set1_epi8(static_cast<char>(byte));
+    for (; end + 16 <= size; end += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + end));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, sixteen)));
+        if (same != 0xFFFFu)
+            return end + static_cast<size_t>(__builtin_ctz(~same)) - at;
+    }
+#endif
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     const uint64_t pattern = 0x0101010101010101ull * byte;
     for (; end + 8 <= size; end += 8) {
@@ -682,14 +696,9 @@ CBytes EncodePngQuickly(const CPixels& pixels)
             PackColourLine(row + 1, line, width);
         } else {
             // A word holds four pixels, the first in its top byte.
-            uint32_t x = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            for (; x + 4 <= width; x += 4) {
-                const uint32_t four = __builtin_bswap32(line[x / 4]);
-                std::memcpy(row + 1 + x, &four, 4);
-            }
-#endif
-            for (; x < width; x++)
+            const uint32_t whole = width / 4;
+            GreyBytesOfWords(line, whole, row + 1);
+            for (uint32_t x = 4 * whole; x < width; x++)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }
