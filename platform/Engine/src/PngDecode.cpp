@@ -602,7 +602,7 @@ size_t RunOf(const unsigned char* raw, size_t at, size_t size)
 {
     const unsigned char byte = raw[at - 1];
     size_t end = at;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     const __m128i sixteen = _mm_set1_epi8(static_cast<char>(byte));
     for (; end + 16 <= size; end += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + end));
