@@ -1,10 +1,12 @@
 // Barcode decoding with zbar over a gray copy of the page image (or of an area of it).
 #include "Barcodes.h"
+#include "ImageOperations.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -200,15 +202,8 @@ public:
         if (depthOf == 8) {
             int x = 0;
             if (from % 4 == 0) {
-                // A word holds four pixels, the first in its top byte.
-                for (const l_uint32* word = line + from / 4; x + 4 <= count; x += 4, word++) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                    const l_uint32 four = __builtin_bswap32(*word);
-                    std::memcpy(out + x, &four, 4);
-#else
-                    std::memcpy(out + x, word, 4);
-#endif
-                }
+                x = count / 4 * 4;
+                GreyBytesOfWords(line + from / 4, static_cast<size_t>(count / 4), out);
             }
             for (; x < count; x++)
                 out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, from + x));
@@ -490,18 +485,28 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
         return found;
     // The area's grey framed by the white margin, in one buffer the decoder reads.
     int w = gray.Width(), h = gray.Height();
-    std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h), 255);
-    for (int y = 0; y < clip.Height(); y++)
-        gray.Row(y, bytes.data() + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(w) + kQuietMargin);
+    // Only the margin is made white: the area's rows are written over whole.
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const std::unique_ptr<unsigned char[]> framed(new unsigned char[size]);
+    unsigned char* const bytes = framed.get();
+    const size_t marginRows = static_cast<size_t>(kQuietMargin) * static_cast<size_t>(w);
+    std::memset(bytes, 255, marginRows);
+    std::memset(bytes + size - marginRows, 255, marginRows);
+    for (int y = 0; y < clip.Height(); y++) {
+        unsigned char* row = bytes + static_cast<size_t>(y + kQuietMargin) * static_cast<size_t>(w);
+        std::memset(row, 255, kQuietMargin);
+        gray.Row(y, row + kQuietMargin);
+        std::memset(row + kQuietMargin + clip.Width(), 255, kQuietMargin);
+    }
     // Where the page shows ink on a ground, the decoder is given black on white: grain, a grey
     // ground and JPEG ringing make edges that cost it time and hide bars from it.
-    const int cut = InkCut(bytes.data(), w, clip.Width(), clip.Height());
+    const int cut = InkCut(bytes, w, clip.Width(), clip.Height());
     // Black on white, the decoder reads the ink with the white margin around it, no more: the rows
     // and columns of white paper beyond hold nothing to find.
     PObj::CRect scanned(0, 0, w, h);
     if (cut >= 0) {
-        BlackOrWhite(bytes.data(), bytes.size(), static_cast<unsigned char>(cut));
-        scanned = InkWithMargin(bytes.data(), w, h);
+        BlackOrWhite(bytes, size, static_cast<unsigned char>(cut));
+        scanned = InkWithMargin(bytes, w, h);
         if (scanned.IsRectEmpty())
             return found;
     }
@@ -512,7 +517,7 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     ConfigureScanner(scanner.scanner);
     zbar_image_set_format(scanner.image, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(scanner.image, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    zbar_image_set_data(scanner.image, bytes.data(), static_cast<unsigned long>(bytes.size()), nullptr);
+    zbar_image_set_data(scanner.image, bytes, static_cast<unsigned long>(size), nullptr);
     zbar_image_set_crop(scanner.image, static_cast<unsigned>(scanned.left), static_cast<unsigned>(scanned.top),
                         static_cast<unsigned>(scanned.Width()), static_cast<unsigned>(scanned.Height()));
     if (zbar_scan_image(scanner.scanner, scanner.image) <= 0)

@@ -1189,9 +1189,8 @@ private:
         if (pixGetDepth(pix) != 8 || pixGetColormap(pix) || !GreyPngRows(file, w, h, rows, true) || w != width ||
             h != height || BlackAndWhiteOnly(pix))
             return false;
-        // A page's own file written quickly (its rows unfiltered, deflated at the fastest level)
-        // is a tenth larger than its rows deflated as the document deflates them: those are
-        // deflated anew.
+        // A page's own file written quickly (its rows unfiltered, a grey page's deflated as runs)
+        // is larger than its rows deflated as the document deflates them: those are deflated anew.
         const size_t anew = LosslessSize(pix);
         if (anew != SIZE_MAX && anew < rows.size() - rows.size() / 20)
             return false;

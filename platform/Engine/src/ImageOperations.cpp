@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -831,13 +832,67 @@ namespace {
 // A new image of half the width and height of the one given, at half its resolution.
 Pix* HalfSized(Pix* source, int depth)
 {
-    Pix* half = Made(pixCreate(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
+    // Every word of it is written.
+    Pix* half = Made(pixCreateNoInit(pixGetWidth(source) / 2, pixGetHeight(source) / 2, depth));
     pixCopyResolution(half, source);
     pixScaleResolution(half, 0.5f, 0.5f);
     return half;
 }
 
 }  // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+// The sums of the eight squares of two pixels side by side in four words of two rows, in the
+// order of their bytes in memory (a word's last two pixels first).
+inline __m128i PairSums(const l_uint32* top, const l_uint32* bottom)
+{
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+    return _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8)),
+                         _mm_add_epi16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8)));
+}
+
+// Bytes in memory order of pairs of squares made into words of the half: each word's two halves
+// (a word's first pixels are its last bytes) change places.
+inline __m128i SwappedHalves(__m128i bytes)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+}
+
+// 32 bits, one for each square of four words (the bit of byte g's pairs in memory order: a word's
+// last two pixels' square first), as a word of the half: its first pixel in the top bit.
+inline l_uint32 HalfWord(uint32_t squares)
+{
+    uint32_t swapped = (squares & 0x33333333u) << 2 | (squares >> 2 & 0x33333333u);
+    swapped = (swapped & 0x0F0F0F0Fu) << 4 | (swapped >> 4 & 0x0F0F0F0Fu);
+    return __builtin_bswap32(swapped);
+}
+
+}  // namespace
+#endif
+
+void GreyBytesOfWords(const uint32_t* words, size_t count, unsigned char* bytes)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four words at once: the bytes of each 16-bit half change places, then the halves.
+    for (; k + 4 <= count; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k));
+        const __m128i pairs = _mm_or_si128(_mm_slli_epi16(four, 8), _mm_srli_epi16(four, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * k), SwappedHalves(pairs));
+    }
+#endif
+    for (; k < count; k++) {
+        const uint32_t word = words[k];
+        bytes[4 * k] = static_cast<unsigned char>(word >> 24);
+        bytes[4 * k + 1] = static_cast<unsigned char>(word >> 16);
+        bytes[4 * k + 2] = static_cast<unsigned char>(word >> 8);
+        bytes[4 * k + 3] = static_cast<unsigned char>(word);
+    }
+}
 
 Pix* HalvedMean(Pix* grey)
 {
@@ -865,7 +920,16 @@ Pix* HalvedMean(Pix* grey)
         const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
         const l_uint32* bottom = top + wplIn;
         l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int k = 0; k < wplOut; k++) {
+        int k = 0;
+#if defined(__SSE2__)
+        // Four words of the half from eight of each row, sixteen squares at once.
+        for (; k + 4 <= wplOut && 2 * k + 8 <= wplIn; k += 4) {
+            const __m128i sums = PairSums(top + 2 * k, bottom + 2 * k), later = PairSums(top + 2 * k + 4, bottom + 2 * k + 4);
+            const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(sums, 2), _mm_srli_epi16(later, 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k), SwappedHalves(bytes));
+        }
+#endif
+        for (; k < wplOut; k++) {
             const l_uint32 first = means(top, bottom, 2 * k), second = means(top, bottom, 2 * k + 1);
             line[k] = (first >> 16) << 24 | (first & 0xffu) << 16 | (second >> 16) << 8 | (second & 0xffu);
         }
@@ -881,7 +945,7 @@ Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold)
         POBJ_INTERNAL_ERROR();
         return nullptr;
     }
-    Pix* out = Made(pixCreate(pixGetWidth(grey) / 2, rows / 2, 1));
+    Pix* out = Made(pixCreateNoInit(pixGetWidth(grey) / 2, rows / 2, 1));
     pixCopyResolution(out, grey);
     pixScaleResolution(out, 0.5f, 0.5f);
     const int hd = pixGetHeight(out), wplIn = pixGetWpl(grey), wplOut = pixGetWpl(out);
@@ -896,7 +960,23 @@ Pix* HalvedMeanBelow(Pix* grey, int top, int rows, int threshold)
         const l_uint32* upper = data + static_cast<ptrdiff_t>(2 * y) * wplIn;
         const l_uint32* lower = upper + wplIn;
         l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int k = 0; k < wplOut; k++) {
+        int k = 0;
+#if defined(__SSE2__)
+        // A word of the half from sixteen of each row: each square's sum below four times the
+        // threshold, eight squares a compare.
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(below));
+        for (; below <= 0x7fff && k < wplOut && 16 * k + 16 <= wplIn; k++) {
+            const l_uint32* a = upper + 16 * k;
+            const l_uint32* b = lower + 16 * k;
+            uint32_t squares = 0;
+            for (int g = 0; g < 4; g++) {
+                const __m128i first = _mm_cmplt_epi16(PairSums(a + 4 * g, b + 4 * g), limit);
+                squares |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, first)) & 0xff) << (8 * g);
+            }
+            line[k] = HalfWord(squares);
+        }
+#endif
+        for (; k < wplOut; k++) {
             l_uint32 bits = 0;
             const int first = 16 * k, last = std::min(wplIn, first + 16);
             for (int i = first; i < last; i++) {
@@ -927,7 +1007,27 @@ void HalveDark(const l_uint32* data, int wpl, int words, Pix* out)
         const l_uint32* top = data + static_cast<ptrdiff_t>(2 * y) * wpl;
         const l_uint32* bottom = top + wpl;
         l_uint32* line = dataOut + static_cast<ptrdiff_t>(y) * wplOut;
-        for (int k = 0; k < wplOut; k++) {
+        int k = 0;
+#if defined(__SSE2__)
+        // A word of the half from sixteen of each row: the top bits of both rows' bytes, both
+        // pixels of a pair light, the pairs' bits gathered.
+        for (; k < wplOut && 16 * k + 16 <= words; k++) {
+            uint64_t light = 0;
+            for (int g = 0; g < 4; g++) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 16 * k + 4 * g));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 16 * k + 4 * g));
+                light |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a, b)))) << (16 * g);
+            }
+            uint64_t pairs = light & light >> 1 & 0x5555555555555555ull;
+            pairs = (pairs | pairs >> 1) & 0x3333333333333333ull;
+            pairs = (pairs | pairs >> 2) & 0x0F0F0F0F0F0F0F0Full;
+            pairs = (pairs | pairs >> 4) & 0x00FF00FF00FF00FFull;
+            pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
+            pairs = (pairs | pairs >> 16) & 0x00000000FFFFFFFFull;
+            line[k] = ~HalfWord(static_cast<uint32_t>(pairs));
+        }
+#endif
+        for (; k < wplOut; k++) {
             l_uint32 bits = 0;
             const int first = 16 * k, last = std::min(words, first + 16);
             for (int i = first; i < last; i++) {
@@ -973,7 +1073,7 @@ Pix* HalvedDark(Pix* source, int left, int width)
     }
     // The band is read in place from the word that holds its first pixel.
     const int word = left / 4;
-    Pix* out = Made(pixCreate(width / 2, pixGetHeight(source) / 2, 1));
+    Pix* out = Made(pixCreateNoInit(width / 2, pixGetHeight(source) / 2, 1));
     pixCopyResolution(out, source);
     pixScaleResolution(out, 0.5f, 0.5f);
     HalveDark(pixGetData(source) + word, pixGetWpl(source), pixGetWpl(source) - word, out);
@@ -1146,21 +1246,20 @@ Pix* BrightestOfBlocks(Pix* grey, int step)
     };
     std::vector<l_uint32> largestSum(static_cast<size_t>(wd) * hd, 0), edge(static_cast<size_t>(wd) * hd, 0);
     std::vector<char> inner(static_cast<size_t>(wd) * hd, 0);
-    // The rows as bytes (a word's four pixels, its top byte first), and each column's sum over
-    // the row and the ones above and below it.
+    // The rows as bytes (a word's four pixels, its top byte first), each column's sum over the row
+    // and the ones above and below it (765 at most), and each place's largest sum of three such
+    // columns over the inner rows of the row of blocks so far (2295 at most): a block's largest
+    // sum is the largest of its places', taken once its rows are done.
     const size_t rowBytes = static_cast<size_t>(wpl) * 4;
     std::vector<unsigned char> rows(3 * rowBytes);
     auto unpack = [&](int y, unsigned char* bytes) {
-        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        for (int k = 0; k < wpl; k++) {
-            const l_uint32 four = line[k];
-            bytes[4 * k] = static_cast<unsigned char>(four >> 24);
-            bytes[4 * k + 1] = static_cast<unsigned char>(four >> 16);
-            bytes[4 * k + 2] = static_cast<unsigned char>(four >> 8);
-            bytes[4 * k + 3] = static_cast<unsigned char>(four);
-        }
+        GreyBytesOfWords(data + static_cast<ptrdiff_t>(y) * wpl, static_cast<size_t>(wpl), bytes);
     };
-    std::vector<l_uint32> columns(static_cast<size_t>(w));
+    std::vector<uint16_t> columns(static_cast<size_t>(w)), largestAt(static_cast<size_t>(w), 0);
+    // The places whose three columns the blocks' inner pixels cover: from the third column to
+    // before the last, inside the blocks.
+    const int placesEnd = std::min(w - 1, wc), reach = std::min(w, wc + 1);
+    bool innerRows = false;
     for (int i = 0; i < hc; i++) {
         const size_t rowOfBlocks = static_cast<size_t>(i / step) * static_cast<size_t>(wd);
         if (i <= 1 || i >= h - 1) {
@@ -1168,36 +1267,69 @@ Pix* BrightestOfBlocks(Pix* grey, int step)
                 const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
                 edge[block] = std::max(edge[block], edgeMean(i, j));
             }
-            continue;
-        }
-        unsigned char* above = rows.data() + static_cast<size_t>((i - 1) % 3) * rowBytes;
-        unsigned char* line = rows.data() + static_cast<size_t>(i % 3) * rowBytes;
-        unsigned char* below = rows.data() + static_cast<size_t>((i + 1) % 3) * rowBytes;
-        if (i == 2) {
-            unpack(i - 1, above);
-            unpack(i, line);
-        }
-        unpack(i + 1, below);
-        const int reach = std::min(w, wc + 1);
-        for (int x = 0; x < reach; x++)
-            columns[static_cast<size_t>(x)] = static_cast<l_uint32>(above[x]) + line[x] + below[x];
-        for (int j : {0, 1, w - 1})
-            if (j < wc) {
-                const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
-                edge[block] = std::max(edge[block], edgeMean(i, j));
+        } else {
+            unsigned char* above = rows.data() + static_cast<size_t>((i - 1) % 3) * rowBytes;
+            unsigned char* line = rows.data() + static_cast<size_t>(i % 3) * rowBytes;
+            unsigned char* below = rows.data() + static_cast<size_t>((i + 1) % 3) * rowBytes;
+            if (i == 2) {
+                unpack(i - 1, above);
+                unpack(i, line);
             }
-        for (int bx = 0; bx < wd; bx++) {
-            const int from = std::max(2, bx * step), to = std::min(w - 1, (bx + 1) * step);
-            l_uint32 largest = 0;
-            for (int j = from; j < to; j++)
-                largest = std::max(largest, columns[static_cast<size_t>(j - 1)] + columns[static_cast<size_t>(j)] +
-                                                columns[static_cast<size_t>(j + 1)]);
-            if (from < to) {
+            unpack(i + 1, below);
+            uint16_t* sums = columns.data();
+            uint16_t* largest = largestAt.data();
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 16 <= reach; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+                const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                                  _mm_unpacklo_epi8(c, zero));
+                const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                                   _mm_unpackhi_epi8(c, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), high);
+            }
+#endif
+            for (; x < reach; x++)
+                sums[x] = static_cast<uint16_t>(above[x] + line[x] + below[x]);
+            for (int j : {0, 1, w - 1})
+                if (j < wc) {
+                    const size_t block = rowOfBlocks + static_cast<size_t>(j / step);
+                    edge[block] = std::max(edge[block], edgeMean(i, j));
+                }
+            int j = 2;
+#if defined(__SSE2__)
+            for (; j + 8 <= placesEnd; j += 8) {
+                const __m128i three = _mm_add_epi16(
+                    _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j - 1)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j + 1)));
+                __m128i* kept = reinterpret_cast<__m128i*>(largest + j);
+                _mm_storeu_si128(kept, _mm_max_epi16(_mm_loadu_si128(kept), three));
+            }
+#endif
+            for (; j < placesEnd; j++)
+                largest[j] = std::max(largest[j], static_cast<uint16_t>(sums[j - 1] + sums[j] + sums[j + 1]));
+            innerRows = true;
+        }
+        if ((i + 1) % step != 0)
+            continue;
+        // The row of blocks is done.
+        if (innerRows)
+            for (int bx = 0; bx < wd; bx++) {
+                const int from = std::max(2, bx * step), to = std::min(w - 1, (bx + 1) * step);
+                if (from >= to)
+                    continue;
+                const uint16_t most = *std::max_element(largestAt.begin() + from, largestAt.begin() + to);
                 const size_t block = rowOfBlocks + static_cast<size_t>(bx);
-                largestSum[block] = std::max(largestSum[block], largest);
+                largestSum[block] = std::max(largestSum[block], static_cast<l_uint32>(most));
                 inner[block] = 1;
             }
-        }
+        std::fill(largestAt.begin(), largestAt.end(), 0);
+        innerRows = false;
     }
     Pix* out = Made(pixCreate(wd, hd, 8));
     l_uint32* outData = pixGetData(out);
@@ -1237,9 +1369,11 @@ CPixelsPtr EvenlyLit(Pix* source)
     CPixHolder paper(BrightestOfBlocks(half.get(), step));
     const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));
     const int ph = std::min(rows, static_cast<int>(pixGetHeight(paper.get())));
+    // The paper's blocks are 8-bit.
+    const l_uint32* paperData = pixGetData(paper.get());
+    const int paperWpl = pixGetWpl(paper.get());
     auto paperAt = [&](int x, int y) {
-        l_uint32 value = 0;
-        pixGetPixel(paper.get(), x, y, &value);
+        const l_uint32 value = GET_DATA_BYTE(paperData + static_cast<ptrdiff_t>(y) * paperWpl, x);
         return std::max(1.0, static_cast<double>(value));
     };
     // The light as a profile across the page times one down it: light that falls off toward a

@@ -108,6 +108,10 @@ constexpr float MinSkewConfidence = 3.0f;
 // gives it, at a fraction of its work (other images through pixScaleAreaMap2). A new image.
 PELM_EXPORT Pix* HalvedMean(Pix* grey);
 
+// The 4 * count bytes of words of 8-bit pixels (a word's four pixels, the first in its top byte),
+// in the pixels' order.
+PELM_EXPORT void GreyBytesOfWords(const uint32_t* words, size_t count, unsigned char* bytes);
+
 // The rows from `top` (`rows` of them) of an 8-bit image at half size, 1 where the mean of four
 // (as HalvedMean makes it) is below the threshold: what Leptonica's thresholding of those rows
 // halved gives, without the grey half or a copy of the rows. A new image.

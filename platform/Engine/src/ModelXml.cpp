@@ -20,9 +20,27 @@ namespace {
 
 const int MaxDepth = 64;
 
+// The value's decimal digits (a minus before a negative one) after the text, as std::to_wstring
+// writes them, without its formatting: a page's characters each write five numbers.
+void AppendNumber(std::wstring& text, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* at = digits + 24;
+    uint64_t left = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--at = static_cast<wchar_t>(L'0' + left % 10);
+        left /= 10;
+    } while (left > 0);
+    if (value < 0)
+        *--at = L'-';
+    text.append(at, digits + 24);
+}
+
 PObj::CUnicodeString Number(int64_t value)
 {
-    return PObj::CUnicodeString(std::to_wstring(value).c_str());
+    std::wstring text;
+    AppendNumber(text, value);
+    return PObj::CUnicodeString(text.c_str());
 }
 
 bool ReadNumber(const XML::CXmlElement& element, const wchar_t* name, int64_t& value, int64_t low, int64_t high)
@@ -281,9 +299,17 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
         const CCharExtra& e = extras[i];
         if (!recognized.empty())
             recognized += L';';
-        recognized += std::to_wstring(i) + L':' + std::to_wstring(e.rect.left) + L',' + std::to_wstring(e.rect.top) + L',' +
-                      std::to_wstring(e.rect.right) + L',' + std::to_wstring(e.rect.bottom) + L',' +
-                      std::to_wstring(e.attributes);
+        AppendNumber(recognized, static_cast<int64_t>(i));
+        recognized += L':';
+        AppendNumber(recognized, e.rect.left);
+        recognized += L',';
+        AppendNumber(recognized, e.rect.top);
+        recognized += L',';
+        AppendNumber(recognized, e.rect.right);
+        recognized += L',';
+        AppendNumber(recognized, e.rect.bottom);
+        recognized += L',';
+        AppendNumber(recognized, e.attributes);
     }
     if (recognized.empty())
         return;

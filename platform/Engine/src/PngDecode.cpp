@@ -363,7 +363,312 @@ void PutChunk(CBytes& out, const char (&type)[5], const unsigned char* data, siz
 // IDAT chunks of at most this many bytes: far below what a reader refuses.
 const size_t DataChunk = 1 << 20;
 
+
+// --- grey rows deflated as runs ---------------------------------------------------------------
+//
+// A grey page is paper with ink on it: long runs of one value, and the ink's edges between them.
+// Its rows are deflated as literals and runs of the byte before (distance 1) under Huffman codes
+// of their own, block by block: a twelfth of the work of libdeflate's fastest level, which seeks
+// every earlier match, for a file about twice as large (the document's export deflates a page's
+// rows anew where the file's are the larger).
+
+// Bits packed lowest first, as deflate packs them.
+class CDeflateBits {
+public:
+    explicit CDeflateBits(CBytes& out) : out(out) {}
+    // Up to 32 bits.
+    void Put(uint32_t bits, unsigned count)
+    {
+        buffer |= static_cast<uint64_t>(bits) << filled;
+        filled += count;
+        if (filled >= 32) {
+            const size_t at = out.size();
+            out.resize(at + 4);
+            for (int i = 0; i < 4; i++)
+                out[at + static_cast<size_t>(i)] = static_cast<unsigned char>(buffer >> (8 * i));
+            buffer >>= 32;
+            filled -= 32;
+        }
+    }
+    // The last bytes' bits, the rest of the last one zeros.
+    void Finish()
+    {
+        for (; filled > 0; filled = filled > 8 ? filled - 8 : 0) {
+            out.push_back(static_cast<unsigned char>(buffer));
+            buffer >>= 8;
+        }
+        buffer = 0;
+    }
+
+private:
+    CBytes& out;
+    uint64_t buffer = 0;
+    unsigned filled = 0;
+};
+
+// A Huffman code's lengths for the symbols' counts, none longer than the limit (a count is
+// halved until none is), and its codes, reversed to be packed lowest bit first. A code of one
+// used symbol gets a second one, so that every code is complete.
+struct CHuffmanCode {
+    std::vector<uint8_t> Lengths;
+    std::vector<uint16_t> Codes;
+
+    CHuffmanCode(std::vector<uint32_t> counts, unsigned limit) : Lengths(counts.size(), 0), Codes(counts.size(), 0)
+    {
+        const size_t n = counts.size();
+        size_t used = 0;
+        for (uint32_t c : counts)
+            used += c > 0;
+        if (used < 2) {
+            for (size_t s = 0; s < n && used < 2; s++)
+                if (counts[s] == 0) {
+                    counts[s] = 1;
+                    used++;
+                }
+        }
+        for (;;) {
+            if (depths(counts, limit))
+                break;
+            for (uint32_t& c : counts)
+                if (c > 0)
+                    c = (c + 1) / 2;
+        }
+        // The canonical codes of the lengths.
+        uint16_t perLength[16] = {}, next[16] = {};
+        for (uint8_t length : Lengths)
+            perLength[length]++;
+        perLength[0] = 0;
+        uint16_t code = 0;
+        for (unsigned bits = 1; bits < 16; bits++) {
+            code = static_cast<uint16_t>((code + perLength[bits - 1]) << 1);
+            next[bits] = code;
+        }
+        for (size_t s = 0; s < n; s++)
+            if (const unsigned length = Lengths[s]) {
+                const unsigned value = next[length]++;
+                unsigned reversed = 0;
+                for (unsigned b = 0; b < length; b++)
+                    reversed |= ((value >> b) & 1u) << (length - 1 - b);
+                Codes[s] = static_cast<uint16_t>(reversed);
+            }
+    }
+
+    void Put(CDeflateBits& bits, size_t symbol) const { bits.Put(Codes[symbol], Lengths[symbol]); }
+
+private:
+    // The depths of the symbols in a Huffman tree of the counts; false when one is past the limit.
+    bool depths(const std::vector<uint32_t>& counts, unsigned limit)
+    {
+        struct CNode {
+            uint64_t Weight;
+            int Parent;
+        };
+        std::vector<CNode> nodes;
+        std::vector<int> leaves(counts.size(), -1);
+        using TEntry = std::pair<uint64_t, int>;
+        std::vector<TEntry> heap;
+        for (size_t s = 0; s < counts.size(); s++)
+            if (counts[s] > 0) {
+                leaves[s] = static_cast<int>(nodes.size());
+                heap.push_back({counts[s], static_cast<int>(nodes.size())});
+                nodes.push_back({counts[s], -1});
+            }
+        auto lighter = [](const TEntry& a, const TEntry& b) { return a > b; };
+        std::make_heap(heap.begin(), heap.end(), lighter);
+        while (heap.size() > 1) {
+            std::pop_heap(heap.begin(), heap.end(), lighter);
+            const TEntry a = heap.back();
+            heap.pop_back();
+            std::pop_heap(heap.begin(), heap.end(), lighter);
+            const TEntry b = heap.back();
+            heap.pop_back();
+            const int parent = static_cast<int>(nodes.size());
+            nodes.push_back({a.first + b.first, -1});
+            nodes[static_cast<size_t>(a.second)].Parent = parent;
+            nodes[static_cast<size_t>(b.second)].Parent = parent;
+            heap.push_back({a.first + b.first, parent});
+            std::push_heap(heap.begin(), heap.end(), lighter);
+        }
+        for (size_t s = 0; s < counts.size(); s++) {
+            unsigned depth = 0;
+            for (int at = leaves[s]; at >= 0 && nodes[static_cast<size_t>(at)].Parent >= 0;
+                 at = nodes[static_cast<size_t>(at)].Parent)
+                depth++;
+            if (depth > limit)
+                return false;
+            Lengths[s] = static_cast<uint8_t>(depth);
+        }
+        return true;
+    }
+};
+
+// Deflate's length codes: the code of each match length (3 to 258), its extra bits and their value.
+struct CLengthCodes {
+    uint16_t Code[259] = {};
+    uint8_t ExtraBits[259] = {};
+    uint8_t Extra[259] = {};
+    CLengthCodes()
+    {
+        static const uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const uint8_t bits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (unsigned c = 0; c < 29; c++) {
+            // 258 has a code of its own, past the 5 extra bits of the one before.
+            const unsigned last = c == 28 ? 258 : std::min(257u, base[c] + (1u << bits[c]) - 1);
+            for (unsigned length = base[c]; length <= last; length++) {
+                Code[length] = static_cast<uint16_t>(257 + c);
+                ExtraBits[length] = bits[c];
+                Extra[length] = static_cast<uint8_t>(length - base[c]);
+            }
+        }
+    }
+};
+
+// One dynamic block of the symbols (0-255 a literal, 256 + n a run of n of the byte before).
+void PutRunsBlock(CDeflateBits& bits, const std::vector<uint16_t>& symbols, const std::vector<uint32_t>& counts,
+                  bool last)
+{
+    static const CLengthCodes lengthCodes;
+    CHuffmanCode literals(counts, 15);
+    // Every run reaches one byte back: distance code 0, with code 1 beside it to complete the code.
+    CHuffmanCode distances(std::vector<uint32_t>{1, 1}, 15);
+    size_t literalCount = 286;
+    while (literalCount > 257 && literals.Lengths[literalCount - 1] == 0)
+        literalCount--;
+    // The code lengths of both codes in one sequence, its runs as deflate writes them.
+    std::vector<uint8_t> sequence(literals.Lengths.begin(), literals.Lengths.begin() + static_cast<ptrdiff_t>(literalCount));
+    sequence.insert(sequence.end(), distances.Lengths.begin(), distances.Lengths.end());
+    std::vector<std::pair<uint8_t, uint8_t>> lengthSymbols;  // symbol, its extra bits' value
+    for (size_t i = 0; i < sequence.size();) {
+        const uint8_t length = sequence[i];
+        size_t run = 1;
+        while (i + run < sequence.size() && sequence[i + run] == length)
+            run++;
+        i += run;
+        if (length == 0) {
+            for (; run >= 11; run -= std::min<size_t>(run, 138))
+                lengthSymbols.push_back({18, static_cast<uint8_t>(std::min<size_t>(run, 138) - 11)});
+            if (run >= 3) {
+                lengthSymbols.push_back({17, static_cast<uint8_t>(run - 3)});
+                run = 0;
+            }
+        } else {
+            lengthSymbols.push_back({length, 0});
+            run--;
+            for (; run >= 3; run -= std::min<size_t>(run, 6))
+                lengthSymbols.push_back({16, static_cast<uint8_t>(std::min<size_t>(run, 6) - 3)});
+        }
+        for (; run > 0; run--)
+            lengthSymbols.push_back({length, 0});
+    }
+    std::vector<uint32_t> lengthCounts(19, 0);
+    for (const auto& [symbol, extra] : lengthSymbols)
+        lengthCounts[symbol]++;
+    const CHuffmanCode lengthCode(lengthCounts, 7);
+    static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    unsigned orderCount = 19;
+    while (orderCount > 4 && lengthCode.Lengths[order[orderCount - 1]] == 0)
+        orderCount--;
+    bits.Put(last ? 1 : 0, 1);
+    bits.Put(2, 2);  // dynamic codes
+    bits.Put(static_cast<uint32_t>(literalCount - 257), 5);
+    bits.Put(static_cast<uint32_t>(distances.Lengths.size() - 1), 5);
+    bits.Put(orderCount - 4, 4);
+    for (unsigned i = 0; i < orderCount; i++)
+        bits.Put(lengthCode.Lengths[order[i]], 3);
+    static const uint8_t lengthExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+    for (const auto& [symbol, extra] : lengthSymbols) {
+        lengthCode.Put(bits, symbol);
+        if (lengthExtraBits[symbol])
+            bits.Put(extra, lengthExtraBits[symbol]);
+    }
+    for (const uint16_t symbol : symbols) {
+        if (symbol < 256) {
+            literals.Put(bits, symbol);
+            continue;
+        }
+        // The length's code, its extra bits and the distance's code in one go (21 bits at most).
+        const unsigned length = symbol - 256u, code = lengthCodes.Code[length];
+        const unsigned codeBits = literals.Lengths[code], extraBits = lengthCodes.ExtraBits[length];
+        bits.Put(literals.Codes[code] | static_cast<uint32_t>(lengthCodes.Extra[length]) << codeBits |
+                     static_cast<uint32_t>(distances.Codes[0]) << (codeBits + extraBits),
+                 codeBits + extraBits + distances.Lengths[0]);
+    }
+    literals.Put(bits, 256);
+}
+
+// The length of the run of the byte at [at - 1] from at on, up to the end.
+size_t RunOf(const unsigned char* raw, size_t at, size_t size)
+{
+    const unsigned char byte = raw[at - 1];
+    size_t end = at;
+#if defined(__x86_64__)
+    const __m128i sixteen = _mm_set1_epi8(static_cast<char>(byte));
+    for (; end + 16 <= size; end += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + end));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, sixteen)));
+        if (same != 0xFFFFu)
+            return end + static_cast<size_t>(__builtin_ctz(~same)) - at;
+    }
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t pattern = 0x0101010101010101ull * byte;
+    for (; end + 8 <= size; end += 8) {
+        uint64_t word;
+        std::memcpy(&word, raw + end, 8);
+        if (const uint64_t differs = word ^ pattern)
+            return end + static_cast<size_t>(__builtin_ctzll(differs) / 8) - at;
+    }
+#endif
+    while (end < size && raw[end] == byte)
+        end++;
+    return end - at;
+}
+
 }  // namespace
+
+CBytes DeflateRuns(const unsigned char* raw, size_t size)
+{
+    CBytes out;
+    out.reserve(size / 32 + 1024);
+    out.push_back(0x78);  // deflate, a 32 KB window
+    out.push_back(0x01);  // the fastest compression
+    CDeflateBits bits(out);
+    // Blocks of this many symbols: each gets the codes of its own part of the page.
+    constexpr size_t BlockSymbols = size_t{1} << 17;
+    std::vector<uint16_t> symbols;
+    symbols.reserve(BlockSymbols + 4);
+    std::vector<uint32_t> counts(286, 0);
+    static const CLengthCodes lengthCodes;
+    size_t at = 0;
+    do {
+        while (at < size && symbols.size() < BlockSymbols) {
+            const unsigned char byte = raw[at++];
+            symbols.push_back(byte);
+            counts[byte]++;
+            size_t run = RunOf(raw, at, size);
+            at += run;
+            for (; run >= 3; run -= std::min<size_t>(run, 258)) {
+                const size_t length = std::min<size_t>(run, 258);
+                symbols.push_back(static_cast<uint16_t>(256 + length));
+                counts[lengthCodes.Code[length]]++;
+            }
+            for (; run > 0; run--) {
+                symbols.push_back(byte);
+                counts[byte]++;
+            }
+        }
+        counts[256] = 1;  // the end of the block
+        PutRunsBlock(bits, symbols, counts, at >= size);
+        symbols.clear();
+        std::fill(counts.begin(), counts.end(), 0);
+    } while (at < size);
+    bits.Finish();
+    const uint32_t adler = libdeflate_adler32(1, raw, size);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(adler >> shift));
+    return out;
+}
 
 CBytes EncodePngQuickly(const CPixels& pixels)
 {
@@ -391,26 +696,34 @@ CBytes EncodePngQuickly(const CPixels& pixels)
             PackColourLine(row + 1, line, width);
         } else {
             // A word holds four pixels, the first in its top byte.
-            uint32_t x = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            for (; x + 4 <= width; x += 4) {
-                const uint32_t four = __builtin_bswap32(line[x / 4]);
-                std::memcpy(row + 1 + x, &four, 4);
-            }
-#endif
-            for (; x < width; x++)
+            const uint32_t whole = width / 4;
+            GreyBytesOfWords(line, whole, row + 1);
+            for (uint32_t x = 4 * whole; x < width; x++)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }
-    libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
-    if (!deflater)
-        return EncodePng(pixels);
-    const size_t bound = libdeflate_zlib_compress_bound(deflater, rawSize);
-    std::unique_ptr<unsigned char[]> packed(new (std::nothrow) unsigned char[bound]);
-    const size_t packedSize = packed ? libdeflate_zlib_compress(deflater, raw.get(), rawSize, packed.get(), bound) : 0;
-    libdeflate_free_compressor(deflater);
-    if (packedSize == 0)
-        return EncodePng(pixels);
+    // A grey page's rows go as runs; a colour page's to libdeflate, whose matches find what
+    // repeats in a photograph's pixels of three bytes.
+    CBytes runs;
+    std::unique_ptr<unsigned char[]> deflated;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0;
+    if (!colour) {
+        runs = DeflateRuns(raw.get(), rawSize);
+        packed = runs.data();
+        packedSize = runs.size();
+    } else {
+        libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
+        if (!deflater)
+            return EncodePng(pixels);
+        const size_t bound = libdeflate_zlib_compress_bound(deflater, rawSize);
+        deflated.reset(new (std::nothrow) unsigned char[bound]);
+        packedSize = deflated ? libdeflate_zlib_compress(deflater, raw.get(), rawSize, deflated.get(), bound) : 0;
+        libdeflate_free_compressor(deflater);
+        packed = deflated.get();
+        if (packedSize == 0)
+            return EncodePng(pixels);
+    }
     raw.reset();
     CBytes out;
     out.reserve(packedSize + packedSize / DataChunk * 12 + 100);
@@ -431,7 +744,7 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         PutChunk(out, "pHYs", physical.data(), physical.size());
     }
     for (size_t at = 0; at < packedSize; at += DataChunk)
-        PutChunk(out, "IDAT", packed.get() + at, std::min(DataChunk, packedSize - at));
+        PutChunk(out, "IDAT", packed + at, std::min(DataChunk, packedSize - at));
     PutChunk(out, "IEND", nullptr, 0);
     return out;
 }

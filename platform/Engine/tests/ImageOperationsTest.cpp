@@ -412,7 +412,7 @@ TEST(ImageOperations, BrightestOfBlocksIsLeptonicasBlockMaximumOfTheMean)
 {
     const struct {
         int width, height, step;
-    } sizes[] = {{61, 47, 10}, {200, 120, 10}, {33, 29, 4}, {40, 40, 20}, {9, 12, 3}, {5, 40, 4}};
+    } sizes[] = {{61, 47, 10}, {200, 120, 10}, {33, 29, 4}, {40, 40, 20}, {9, 12, 3}, {5, 40, 4}, {1241, 95, 10}};
     for (const auto& size : sizes)
         for (int kind = 0; kind < 3; kind++) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " step " +

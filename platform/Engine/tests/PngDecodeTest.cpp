@@ -1079,7 +1079,8 @@ namespace PngDecodeTesting {
 
 // A page's file written quickly holds its pixels and resolution to the last bit, for Leptonica's
 // decoder and the quick one alike, is a plain file, and comes out no larger than zlib's fastest
-// level makes it; pixels it does not write itself go the usual way.
+// level makes it (a grey page's at most half as large again); pixels it does not write itself go
+// the usual way.
 TEST(PngEncode, APageWrittenQuicklyDecodesToItsPixelsEverywhere)
 {
     for (int depth : {32, 8, 1})
@@ -1120,11 +1121,84 @@ TEST(PngEncode, APageWrittenQuicklyDecodesToItsPixelsEverywhere)
             EXPECT_EQ("", QuickDifference(std::string(quick.begin(), quick.end()))) << name;
             EngineImpl::CPlainPng facts;
             EXPECT_TRUE(EngineImpl::ReadPlainPng(quick, facts)) << name;
+            // Grey rows go as runs, which a filter's differences would shorten.
             if (width == 1001) {
-                EXPECT_LE(quick.size(), usual.size()) << name;
+                EXPECT_LE(quick.size(), depth == 8 ? usual.size() * 3 / 2 : usual.size()) << name;
             }
             pixDestroy(&pix);
         }
+}
+
+// Grey rows deflated as runs inflate, as zlib inflates them, to the very bytes: runs just below,
+// at and past deflate's longest match, at a block's end, every byte value, counts skewed enough to
+// make codes longer than deflate allows, and many blocks.
+TEST(PngEncode, RowsDeflatedAsRunsInflateToThemselvesAsZlibInflatesThem)
+{
+    struct Case {
+        std::string name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"nothing", {}});
+    for (size_t length : {1, 2, 3, 4, 258, 259, 260, 261, 262, 516, 517, 1000000})
+        cases.push_back({"one value, " + std::to_string(length), std::vector<unsigned char>(length, 255)});
+    {
+        std::vector<unsigned char> values;
+        for (int v = 0; v < 256; v++)
+            values.insert(values.end(), static_cast<size_t>(v % 5 + 1), static_cast<unsigned char>(v));
+        cases.push_back({"every value", values});
+    }
+    {
+        // Value k as often as the k-th Fibonacci number, never twice in a row: a Huffman tree of
+        // these counts is 26 deep.
+        std::vector<unsigned char> values;
+        std::vector<uint64_t> left = {1, 1};
+        while (left.size() < 27)
+            left.push_back(left[left.size() - 1] + left[left.size() - 2]);
+        for (bool any = true; any;) {
+            any = false;
+            for (size_t k = 0; k < left.size(); k++)
+                if (left[k] > 0) {
+                    left[k]--;
+                    values.push_back(static_cast<unsigned char>(k));
+                    any = true;
+                }
+        }
+        cases.push_back({"skewed counts", values});
+    }
+    {
+        // Rows of a page: a filter byte, paper, and ink strokes with grey edges; more symbols than
+        // one block holds.
+        std::vector<unsigned char> page;
+        for (int y = 0; y < 3000; y++) {
+            page.push_back(0);
+            for (int x = 0; x < 1700; x++) {
+                const bool ink = (y / 40) % 3 != 2 && (x * 7 + y) % 23 < 5;
+                page.push_back(static_cast<unsigned char>(ink ? SampleAt(x, y, 0) / 3 : 255));
+            }
+        }
+        cases.push_back({"page rows", page});
+    }
+    {
+        std::vector<unsigned char> noise(400000);
+        for (size_t i = 0; i < noise.size(); i++)
+            noise[i] = static_cast<unsigned char>(SampleAt(static_cast<int>(i % 997), static_cast<int>(i / 997), 1));
+        cases.push_back({"noise", noise});
+    }
+    for (const Case& c : cases) {
+        const EngineImpl::CBytes packed = EngineImpl::DeflateRuns(c.bytes.data(), c.bytes.size());
+        std::vector<unsigned char> inflated(c.bytes.size() + 16);
+        uLongf size = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(Z_OK, uncompress(inflated.data(), &size, packed.data(), static_cast<uLong>(packed.size()))) << c.name;
+        inflated.resize(size);
+        EXPECT_TRUE(inflated == c.bytes) << c.name;
+        if (c.name == "one value, 1000000") {
+            EXPECT_LT(packed.size(), 1000u);
+        }
+        if (c.name == "noise") {
+            EXPECT_LT(packed.size(), c.bytes.size() + c.bytes.size() / 50) << c.name;
+        }
+    }
 }
 
 }  // namespace PngDecodeTesting
