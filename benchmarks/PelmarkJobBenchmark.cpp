@@ -5,7 +5,8 @@
 // Run it on four cores (`taskset -c 0-3 ./PelmarkJobBenchmark`) from build-release/bin, where
 // Pelmark lies next to it. It prints the times of each round and the ratio of the best ones.
 // Then what a page costs, in processor seconds of the whole process (user and system, every
-// thread), which a busy machine changes less than the time on the clock: one clean A4 page to TXT
+// thread), which a busy machine changes less than the time on the clock, each pair of runs taking
+// turns and weighed by the median of their ratios over five rounds: one clean A4 page to TXT
 // by Pelmark against `tesseract PAGE out` (target: at most 1.1 times); the same page photographed
 // (uneven light, a shadowed edge, tilt, blur, grain, JPEG) against the clean one, both by Pelmark
 // (target: at most 1.3 times); and a TIFF file of ten pages by Pelmark against one `tesseract`
@@ -200,18 +201,29 @@ double TesseractCpu(const std::string& file, const std::string& folder)
     return status == 0 ? cpu : -1;
 }
 
-// The least of three runs' processor seconds, or -1 when one fails.
-template <typename TRun>
-double LeastOfThree(TRun run)
+// Two runs weighed against each other: each one's least processor seconds, and the median of
+// their ratio round by round. The two take turns, five rounds, so that the machine's own drift
+// (other guests, its clock) weighs on both alike.
+struct CWeighed {
+    double first = -1, second = -1, ratio = -1;
+};
+
+template <typename TFirst, typename TSecond>
+CWeighed WeighedInTurns(TFirst first, TSecond second)
 {
-    double least = 1e9;
-    for (int i = 0; i < 3; i++) {
-        const double cpu = run();
-        if (cpu < 0)
-            return -1;
-        least = std::min(least, cpu);
+    CWeighed weighed{1e9, 1e9, -1};
+    std::vector<double> ratios;
+    for (int round = 0; round < 5; round++) {
+        const double a = first(), b = second();
+        if (a < 0 || b <= 0)
+            return {};
+        weighed.first = std::min(weighed.first, a);
+        weighed.second = std::min(weighed.second, b);
+        ratios.push_back(a / b);
     }
-    return least;
+    std::sort(ratios.begin(), ratios.end());
+    weighed.ratio = ratios[ratios.size() / 2];
+    return weighed;
 }
 
 // The text file's words.
@@ -238,12 +250,11 @@ bool TiffCost(const std::string& folder)
         pixDestroy(&grey);
         pixDestroy(&drawn);
     }
-    const double pelmarkTiff = LeastOfThree([&] { return PelmarkCpu({tiff}, folder); });
-    const double tesseractTiff = LeastOfThree([&] { return TesseractCpu(tiff, folder); });
-    if (pelmarkTiff < 0 || tesseractTiff < 0)
+    const CWeighed weighed = WeighedInTurns([&] { return PelmarkCpu({tiff}, folder); }, [&] { return TesseractCpu(tiff, folder); });
+    if (weighed.ratio < 0)
         return false;
     std::printf("ten-page TIFF to TXT: Pelmark %.2f CPU-s, one tesseract process %.2f CPU-s: %.2f (target at most 1.1)\n",
-                pelmarkTiff, tesseractTiff, pelmarkTiff / tesseractTiff);
+                weighed.first, weighed.second, weighed.ratio);
     std::printf("ten-page TIFF words in order: Pelmark %.2f %%, tesseract %.2f %%\n",
                 100 * PageGenerator::WordAccuracy(expected, WordsOfFile(folder + "/cost.txt")),
                 100 * PageGenerator::WordAccuracy(expected, WordsOfFile(folder + "/tesseract-cost.txt")));
@@ -270,18 +281,18 @@ bool PageCosts(const std::string& folder)
         pixDestroy(&photo);
     }
     pixDestroy(&upright);
-    const double pelmarkClean = LeastOfThree([&] { return PelmarkCpu({clean}, folder); });
-    const double tesseractClean = LeastOfThree([&] { return TesseractCpu(clean, folder); });
-    if (pelmarkClean < 0 || tesseractClean < 0)
+    const auto cleanRun = [&] { return PelmarkCpu({clean}, folder); };
+    const CWeighed weighed = WeighedInTurns(cleanRun, [&] { return TesseractCpu(clean, folder); });
+    if (weighed.ratio < 0)
         return false;
-    std::printf("clean page to TXT: Pelmark %.2f CPU-s, tesseract %.2f CPU-s: %.2f (target at most 1.1)\n", pelmarkClean,
-                tesseractClean, pelmarkClean / tesseractClean);
+    std::printf("clean page to TXT: Pelmark %.2f CPU-s, tesseract %.2f CPU-s: %.2f (target at most 1.1)\n", weighed.first,
+                weighed.second, weighed.ratio);
     for (size_t i = 0; i < photos.size(); i++) {
-        const double photo = LeastOfThree([&] { return PelmarkCpu({photos[i]}, folder); });
-        if (photo < 0)
+        const CWeighed photo = WeighedInTurns([&] { return PelmarkCpu({photos[i]}, folder); }, cleanRun);
+        if (photo.ratio < 0)
             return false;
         std::printf("photographed (%s): Pelmark %.2f CPU-s: %.2f the clean page (target at most 1.3)\n", lookNames[i],
-                    photo, photo / pelmarkClean);
+                    photo.first, photo.ratio);
     }
     return TiffCost(folder);
 }
