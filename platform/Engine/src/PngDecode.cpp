@@ -188,6 +188,15 @@ PELM_ROW_BODY void UnfilterUpBody(unsigned char* __restrict row, const unsigned 
 PELM_ROW_LOOP(UnfilterUp, (unsigned char* __restrict row, const unsigned char* __restrict above, size_t size),
               (row, above, size))
 
+// PNG's Up filter, done in place on a row whose row above is not filtered yet.
+PELM_ROW_BODY void FilterUpBody(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] - above[i]);
+}
+PELM_ROW_LOOP(FilterUp, (unsigned char* __restrict row, const unsigned char* __restrict above, size_t size),
+              (row, above, size))
+
 void UnfilterAverage(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size, size_t bpp)
 {
     for (size_t i = 0; i < bpp && i < size; i++)
@@ -364,44 +373,122 @@ void PutChunk(CBytes& out, const char (&type)[5], const unsigned char* data, siz
 const size_t DataChunk = 1 << 20;
 
 
-// --- grey rows deflated as runs ---------------------------------------------------------------
+// --- rows deflated as runs ---------------------------------------------------------------
 //
 // A grey page is paper with ink on it: long runs of one value, and the ink's edges between them.
-// Its rows are deflated as literals and runs of the byte before (distance 1) under Huffman codes
-// of their own, block by block: a twelfth of the work of libdeflate's fastest level, which seeks
-// every earlier match, for a file about twice as large (the document's export deflates a page's
-// rows anew where the file's are the larger).
+// A colour page's rows, each less the row above (PNG's Up filter), are mostly small differences,
+// and runs of none where the paper is even. Either is deflated as literals and runs of the byte
+// before (distance 1) under Huffman codes of each block's own: the bytes are looked at twice, once
+// to find the runs and count the symbols, once to write their codes; libdeflate's fastest level,
+// which seeks every earlier match, takes several times the work.
 
-// Bits packed lowest first, as deflate packs them.
+// What a block holds, in the order it holds it: literals (the bytes from From up to To), then
+// Repeats more of the last of them (none, or three and more), as runs of at most 258 and the rest
+// as literals.
+struct CRunsToken {
+    size_t From, To, Repeats;
+};
+
+// Bits packed lowest first, as deflate packs them, straight into the output's bytes: room for a
+// block's bits is made before it is written (Reserve), so that a put only stores.
 class CDeflateBits {
 public:
-    explicit CDeflateBits(CBytes& out) : out(out) {}
+    explicit CDeflateBits(CBytes& out) : out(out), at(out.size()) { Reserve(0); }
+    // Room for this many more bits, and the eight bytes a put stores at once.
+    void Reserve(size_t count)
+    {
+        const size_t needed = at + count / 8 + 16;
+        if (out.size() < needed)
+            out.resize(std::max(needed, out.size() + out.size() / 2));
+        base = out.data();
+    }
     // Up to 32 bits.
     void Put(uint32_t bits, unsigned count)
     {
         buffer |= static_cast<uint64_t>(bits) << filled;
         filled += count;
-        if (filled >= 32) {
-            const size_t at = out.size();
-            out.resize(at + 4);
-            for (int i = 0; i < 4; i++)
-                out[at + static_cast<size_t>(i)] = static_cast<unsigned char>(buffer >> (8 * i));
-            buffer >>= 32;
-            filled -= 32;
-        }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(base + at, &buffer, 8);
+#else
+        for (int i = 0; i < 8; i++)
+            base[at + static_cast<size_t>(i)] = static_cast<unsigned char>(buffer >> (8 * i));
+#endif
+        const unsigned whole = filled >> 3;
+        at += whole;
+        buffer >>= 8 * whole;
+        filled &= 7;
     }
-    // The last bytes' bits, the rest of the last one zeros.
+    // The tokens over the bytes: each literal's code from its entry (the code in the low 16 bits,
+    // its length above them), two at a time (30 bits at most); each run's length code, extra
+    // bits and distance code from the entry of its length (the bits in the low 24 bits, their
+    // count above them). Put's work, with its state held where the stores of the output cannot
+    // touch it.
+    void PutTokens(const unsigned char* raw, const std::vector<CRunsToken>& tokens, const uint32_t* literals,
+                   const uint32_t* runs)
+    {
+        uint64_t held = buffer;
+        unsigned heldBits = filled;
+        size_t end = at;
+        unsigned char* const into = base;
+        auto store = [&] {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            std::memcpy(into + end, &held, 8);
+#else
+            for (int b = 0; b < 8; b++)
+                into[end + static_cast<size_t>(b)] = static_cast<unsigned char>(held >> (8 * b));
+#endif
+            const unsigned whole = heldBits >> 3;
+            end += whole;
+            held >>= 8 * whole;
+            heldBits &= 7;
+        };
+        auto literal = [&](unsigned char byte) {
+            const uint32_t entry = literals[byte];
+            held |= static_cast<uint64_t>(entry & 0xFFFFu) << heldBits;
+            heldBits += entry >> 16;
+            store();
+        };
+        for (const CRunsToken& token : tokens) {
+            const unsigned char* bytes = raw + token.From;
+            const size_t count = token.To - token.From;
+            size_t i = 0;
+            for (; i + 2 <= count; i += 2) {
+                const uint32_t first = literals[bytes[i]], second = literals[bytes[i + 1]];
+                const unsigned firstBits = first >> 16;
+                held |= static_cast<uint64_t>((first & 0xFFFFu) | (second & 0xFFFFu) << firstBits) << heldBits;
+                heldBits += firstBits + (second >> 16);
+                store();
+            }
+            if (i < count)
+                literal(bytes[i]);
+            size_t run = token.Repeats;
+            for (; run >= 3; run -= std::min<size_t>(run, 258)) {
+                const uint32_t entry = runs[std::min<size_t>(run, 258)];
+                held |= static_cast<uint64_t>(entry & 0xFFFFFFu) << heldBits;
+                heldBits += entry >> 24;
+                store();
+            }
+            for (; run > 0; run--)
+                literal(raw[token.To - 1]);
+        }
+        buffer = held;
+        filled = heldBits;
+        at = end;
+    }
+    // The last byte's bits, the rest of it zeros; the output ends there.
     void Finish()
     {
-        for (; filled > 0; filled = filled > 8 ? filled - 8 : 0) {
-            out.push_back(static_cast<unsigned char>(buffer));
-            buffer >>= 8;
-        }
+        if (filled > 0)
+            base[at++] = static_cast<unsigned char>(buffer);
         buffer = 0;
+        filled = 0;
+        out.resize(at);
     }
 
 private:
     CBytes& out;
+    unsigned char* base = nullptr;
+    size_t at;
     uint64_t buffer = 0;
     unsigned filled = 0;
 };
@@ -524,9 +611,13 @@ struct CLengthCodes {
     }
 };
 
-// One dynamic block of the symbols (0-255 a literal, 256 + n a run of n of the byte before).
-void PutRunsBlock(CDeflateBits& bits, const std::vector<uint16_t>& symbols, const std::vector<uint32_t>& counts,
-                  bool last)
+// The most bits a block's codes and the lengths' code take before its symbols.
+constexpr size_t BlockHeaderBits = 3 + 5 + 5 + 4 + 19 * 3 + (286 + 30) * (7 + 7);
+
+// One dynamic block of the tokens over the bytes, with the counts of its symbols (0-255 a
+// literal, 256 the block's end, 257 on the lengths of the runs).
+void PutRunsBlock(CDeflateBits& bits, const unsigned char* raw, const std::vector<CRunsToken>& tokens,
+                  const std::vector<uint32_t>& counts, bool last)
 {
     static const CLengthCodes lengthCodes;
     CHuffmanCode literals(counts, 15);
@@ -582,18 +673,21 @@ void PutRunsBlock(CDeflateBits& bits, const std::vector<uint16_t>& symbols, cons
         if (lengthExtraBits[symbol])
             bits.Put(extra, lengthExtraBits[symbol]);
     }
-    for (const uint16_t symbol : symbols) {
-        if (symbol < 256) {
-            literals.Put(bits, symbol);
-            continue;
-        }
-        // The length's code, its extra bits and the distance's code in one go (21 bits at most).
-        const unsigned length = symbol - 256u, code = lengthCodes.Code[length];
-        const unsigned codeBits = literals.Lengths[code], extraBits = lengthCodes.ExtraBits[length];
-        bits.Put(literals.Codes[code] | static_cast<uint32_t>(lengthCodes.Extra[length]) << codeBits |
-                     static_cast<uint32_t>(distances.Codes[0]) << (codeBits + extraBits),
-                 codeBits + extraBits + distances.Lengths[0]);
+    const uint8_t* const lengths = literals.Lengths.data();
+    const uint16_t* const codes = literals.Codes.data();
+    uint32_t literalEntries[256];
+    for (unsigned v = 0; v < 256; v++)
+        literalEntries[v] = codes[v] | static_cast<uint32_t>(lengths[v]) << 16;
+    // A run's length code with its extra bits, then the distance's code: 21 bits at most.
+    uint32_t runEntries[259] = {};
+    for (unsigned length = 3; length <= 258; length++) {
+        const unsigned code = lengthCodes.Code[length];
+        const unsigned codeBits = lengths[code], extraBits = lengthCodes.ExtraBits[length];
+        runEntries[length] = (codes[code] | static_cast<uint32_t>(lengthCodes.Extra[length]) << codeBits |
+                              static_cast<uint32_t>(distances.Codes[0]) << (codeBits + extraBits)) |
+                             (codeBits + extraBits + distances.Lengths[0]) << 24;
     }
+    bits.PutTokens(raw, tokens, literalEntries, runEntries);
     literals.Put(bits, 256);
 }
 
@@ -625,42 +719,96 @@ size_t RunOf(const unsigned char* raw, size_t at, size_t size)
     return end - at;
 }
 
+// The first place from `from` on, before `before`, where one byte stands four times in a row
+// (it and three repeats); `before` when there is none.
+size_t FourInARow(const unsigned char* raw, size_t from, size_t before, size_t size)
+{
+    size_t at = from;
+#if defined(__x86_64__)
+    // Sixteen places compared with the next ones at once: where three neighbouring pairs are
+    // alike, four bytes are. The last two places of each sixteen lack their third pair, so the
+    // search steps fourteen.
+    for (; at < before && at + 17 <= size; at += 14) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at + 1));
+        const unsigned alike = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, next)));
+        if (const unsigned four = alike & (alike >> 1) & (alike >> 2) & 0x3FFFu)
+            return std::min(before, at + static_cast<size_t>(__builtin_ctz(four)));
+    }
+#endif
+    for (; at < before && at + 3 < size; at++)
+        if (raw[at] == raw[at + 1] && raw[at] == raw[at + 2] && raw[at] == raw[at + 3])
+            return at;
+    return before;
+}
+
+// The literals' counts, kept in four tables so that a byte's count need not wait for the one
+// before when both are the same byte.
+struct CLiteralCounts {
+    uint32_t Tables[4][256] = {};
+    void Add(const unsigned char* bytes, size_t count)
+    {
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            Tables[0][bytes[i]]++;
+            Tables[1][bytes[i + 1]]++;
+            Tables[2][bytes[i + 2]]++;
+            Tables[3][bytes[i + 3]]++;
+        }
+        for (; i < count; i++)
+            Tables[0][bytes[i]]++;
+    }
+    // Into the block's counts, and cleared.
+    void MoveInto(std::vector<uint32_t>& counts)
+    {
+        for (size_t v = 0; v < 256; v++) {
+            counts[v] += Tables[0][v] + Tables[1][v] + Tables[2][v] + Tables[3][v];
+            Tables[0][v] = Tables[1][v] = Tables[2][v] = Tables[3][v] = 0;
+        }
+    }
+};
+
 }  // namespace
 
 CBytes DeflateRuns(const unsigned char* raw, size_t size)
 {
+    static const CLengthCodes lengthCodes;
     CBytes out;
-    out.reserve(size / 32 + 1024);
+    out.reserve(size / 4 + 1024);
     out.push_back(0x78);  // deflate, a 32 KB window
     out.push_back(0x01);  // the fastest compression
     CDeflateBits bits(out);
-    // Blocks of this many symbols: each gets the codes of its own part of the page.
+    // Blocks of about this many symbols: each gets the codes of its own part of the bytes.
     constexpr size_t BlockSymbols = size_t{1} << 17;
-    std::vector<uint16_t> symbols;
-    symbols.reserve(BlockSymbols + 4);
+    std::vector<CRunsToken> tokens;
     std::vector<uint32_t> counts(286, 0);
-    static const CLengthCodes lengthCodes;
+    CLiteralCounts literalCounts;
     size_t at = 0;
     do {
-        while (at < size && symbols.size() < BlockSymbols) {
-            const unsigned char byte = raw[at++];
-            symbols.push_back(byte);
-            counts[byte]++;
-            size_t run = RunOf(raw, at, size);
-            at += run;
-            for (; run >= 3; run -= std::min<size_t>(run, 258)) {
-                const size_t length = std::min<size_t>(run, 258);
-                symbols.push_back(static_cast<uint16_t>(256 + length));
-                counts[lengthCodes.Code[length]]++;
+        // The block's symbols found and counted; a block ends inside a stretch of literals too.
+        size_t literals = 0, runs = 0;
+        while (at < size && literals + runs < BlockSymbols) {
+            const size_t before = std::min(size, at + (BlockSymbols - literals - runs));
+            const size_t four = FourInARow(raw, at, before, size);
+            CRunsToken token{at, four < before ? four + 1 : before, 0};
+            literalCounts.Add(raw + token.From, token.To - token.From);
+            literals += token.To - token.From;
+            if (four < before) {
+                token.Repeats = RunOf(raw, token.To, size);
+                size_t run = token.Repeats;
+                for (; run >= 3; run -= std::min<size_t>(run, 258), runs++)
+                    counts[lengthCodes.Code[std::min<size_t>(run, 258)]]++;
+                counts[raw[four]] += static_cast<uint32_t>(run);
+                literals += run;
             }
-            for (; run > 0; run--) {
-                symbols.push_back(byte);
-                counts[byte]++;
-            }
+            tokens.push_back(token);
+            at = token.To + token.Repeats;
         }
+        literalCounts.MoveInto(counts);
         counts[256] = 1;  // the end of the block
-        PutRunsBlock(bits, symbols, counts, at >= size);
-        symbols.clear();
+        bits.Reserve(BlockHeaderBits + 15 * (literals + 1) + 35 * runs);
+        PutRunsBlock(bits, raw, tokens, counts, at >= size);
+        tokens.clear();
         std::fill(counts.begin(), counts.end(), 0);
     } while (at < size);
     bits.Finish();
@@ -679,8 +827,8 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         return EncodePng(pixels);
     const uint32_t width = static_cast<uint32_t>(pixGetWidth(pix)), height = static_cast<uint32_t>(pixGetHeight(pix));
     const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1) + 1;
-    // Every byte of the rows is written below, and the deflated bytes are only read as far as they
-    // go: neither buffer is cleared first (a colour page's rows are tens of megabytes).
+    // Every byte of the rows is written below: the buffer is not cleared first (a colour page's
+    // rows are tens of megabytes).
     const size_t rawSize = rowBytes * height;
     std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[rawSize]);
     if (!raw)
@@ -702,28 +850,19 @@ CBytes EncodePngQuickly(const CPixels& pixels)
                 row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }
-    // A grey page's rows go as runs; a colour page's to libdeflate, whose matches find what
-    // repeats in a photograph's pixels of three bytes.
-    CBytes runs;
-    std::unique_ptr<unsigned char[]> deflated;
-    const unsigned char* packed = nullptr;
-    size_t packedSize = 0;
-    if (!colour) {
-        runs = DeflateRuns(raw.get(), rawSize);
-        packed = runs.data();
-        packedSize = runs.size();
-    } else {
-        libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
-        if (!deflater)
-            return EncodePng(pixels);
-        const size_t bound = libdeflate_zlib_compress_bound(deflater, rawSize);
-        deflated.reset(new (std::nothrow) unsigned char[bound]);
-        packedSize = deflated ? libdeflate_zlib_compress(deflater, raw.get(), rawSize, deflated.get(), bound) : 0;
-        libdeflate_free_compressor(deflater);
-        packed = deflated.get();
-        if (packedSize == 0)
-            return EncodePng(pixels);
-    }
+    // A colour page's rows go less the row above (PNG's Up filter), the last first so that each
+    // row is taken from the one above as it stands: what a photograph's rows share becomes runs of
+    // nothing, its slow shading small numbers. A grey page's rows are runs as they stand.
+    if (colour)
+        for (uint32_t y = height; y-- > 0;) {
+            unsigned char* row = raw.get() + rowBytes * y;
+            row[0] = 2;
+            if (y > 0)
+                FilterUp(row + 1, row + 1 - rowBytes, rowBytes - 1);
+        }
+    const CBytes runs = DeflateRuns(raw.get(), rawSize);
+    const unsigned char* const packed = runs.data();
+    const size_t packedSize = runs.size();
     raw.reset();
     CBytes out;
     out.reserve(packedSize + packedSize / DataChunk * 12 + 100);

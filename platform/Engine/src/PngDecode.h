@@ -24,16 +24,16 @@ PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes, bool greyOfNeutral = 
 // ReadPlainPng's own reading, which may still take it.
 PELM_EXPORT bool IsQuickPlainPng(const CBytes& bytes, CPlainPng& facts);
 
-// The pixels as a PNG file written quickly, for a page's own file: 8-bit grey and colour (three
-// samples) rows unfiltered; a grey page's deflated as runs (DeflateRuns), a colour page's by
-// libdeflate at its fastest level in a third to a quarter of the time zlib's fastest level takes
-// with libpng's filters (a photograph's file smaller); with their resolution. Other pixels (other
-// depths, a colour map, a text) go through EncodePng.
+// The pixels as a PNG file written quickly, for a page's own file: 8-bit grey rows unfiltered,
+// colour (three samples) rows under PNG's Up filter, both deflated as runs (DeflateRuns); with
+// their resolution. Other pixels (other depths, a colour map, a text) go through EncodePng.
 PELM_EXPORT CBytes EncodePngQuickly(const CPixels& pixels);
 
 // The bytes as one zlib stream of literals and runs of the byte before, under Huffman codes made
 // for each block of the bytes: a grey page's rows (paper and ink in long runs) in a twelfth of
-// the time libdeflate's fastest level takes, about twice as large as it makes them.
+// the time libdeflate's fastest level takes, about twice as large as it makes them; a colour
+// page's filtered rows in two thirds of the work libdeflate's fastest level does on its rows as
+// they stand, and a fifth smaller.
 PELM_EXPORT CBytes DeflateRuns(const unsigned char* raw, size_t size);
 
 // The image data of a plain 8-bit grey file as one zlib stream (its chunks joined): rows with their
