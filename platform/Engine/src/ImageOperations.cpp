@@ -1345,7 +1345,49 @@ Pix* BrightestOfBlocks(Pix* grey, int step)
     return out;
 }
 
-CPixelsPtr EvenlyLit(Pix* source)
+namespace {
+
+// One row of an evenly lit page, eight pixels at a time, as the loop of EvenlyLit does it pixel
+// by pixel: the grey of each (a colour page's Leptonica's luminance, rounded), times its factor
+// (250 over the light that reached it, at most 250), lifted by 255 / 232 and rounded, at most 255.
+// The same floating-point steps in the same order (no fused multiply-add), so the same bytes.
+// Answers how many pixels it took (a multiple of eight) and counts those brighter than 330.
+__attribute__((target("avx2,no-fma"))) int EvenRowAvx2(const l_uint32* lineIn, bool colour, const float* overAcross,
+                                                      float overDown, l_uint8* row, int width, int& brighter)
+{
+    const __m256 red = _mm256_set1_ps(L_RED_WEIGHT), green = _mm256_set1_ps(L_GREEN_WEIGHT),
+                 blue = _mm256_set1_ps(L_BLUE_WEIGHT), half = _mm256_set1_ps(0.5f), level = _mm256_set1_ps(250.0f),
+                 bright = _mm256_set1_ps(330.0f), lift = _mm256_set1_ps(255.0f / 232.0f),
+                 white = _mm256_set1_ps(255.0f), down = _mm256_set1_ps(overDown);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i grey;
+        if (colour) {
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lineIn + x));
+            const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, L_RED_SHIFT), byte));
+            const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, L_GREEN_SHIFT), byte));
+            const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, L_BLUE_SHIFT), byte));
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(red, r), _mm256_mul_ps(green, g)), _mm256_mul_ps(blue, b)), half);
+            grey = _mm256_cvttps_epi32(sum);
+        } else {
+            grey = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+        }
+        const __m256 factor = _mm256_min_ps(_mm256_mul_ps(_mm256_loadu_ps(overAcross + x), down), level);
+        const __m256 lit = _mm256_mul_ps(_mm256_cvtepi32_ps(grey), factor);
+        brighter += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(lit, bright, _CMP_GT_OQ))));
+        const __m256i out = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(lit, lift), half), white));
+        // Eight values of 0 to 255 as eight bytes.
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+
+}  // namespace
+
+CPixelsPtr EvenlyLit(Pix* source, bool vectors)
 {
     if (!source || pixGetDepth(source) == 1)
         return CPixelsPtr();
@@ -1439,13 +1481,29 @@ CPixelsPtr EvenlyLit(Pix* source)
     // Pixels far brighter than the paper found are no ink on paper but light text on a dark
     // ground, which the division would wash out: such a page stays as it is.
     int64_t brighter = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool wide = vectors && avx2;
+#else
+    const bool wide = false;
+    (void)vectors;
+#endif
     for (int y = 0; y < height; y++) {
         const l_uint32* lineIn = pixGetData(in) + static_cast<ptrdiff_t>(y) * wplIn;
+        const float overDown = static_cast<float>(1.0 / ProfileAt(down, y, cell));
+        int brighterInRow = 0;
         if (!colour) {
             for (int x = 0; x < width; x++)
                 row[static_cast<size_t>(x)] = static_cast<l_uint8>(GET_DATA_BYTE(lineIn, x));
-        } else {
-            for (int x = 0; x < width; x++) {
+        }
+        // The vectors take the row's first pixels eight at a time, the loops below the rest.
+        int from = 0;
+#if defined(__x86_64__)
+        if (wide)
+            from = EvenRowAvx2(lineIn, colour, overAcross.data(), overDown, row.data(), width, brighterInRow);
+#endif
+        if (colour) {
+            for (int x = from; x < width; x++) {
                 const l_uint32 pixel = lineIn[x];
                 row[static_cast<size_t>(x)] = static_cast<l_uint8>(
                     L_RED_WEIGHT * static_cast<l_float32>(pixel >> L_RED_SHIFT & 0xff) +
@@ -1453,11 +1511,9 @@ CPixelsPtr EvenlyLit(Pix* source)
                     L_BLUE_WEIGHT * static_cast<l_float32>(pixel >> L_BLUE_SHIFT & 0xff) + 0.5f);
             }
         }
-        const float overDown = static_cast<float>(1.0 / ProfileAt(down, y, cell));
-        for (int x = 0; x < width; x++)
+        for (int x = from; x < width; x++)
             factor[static_cast<size_t>(x)] = std::min(paperLevel, overAcross[static_cast<size_t>(x)] * overDown);
-        int brighterInRow = 0;
-        for (int x = 0; x < width; x++) {
+        for (int x = from; x < width; x++) {
             const float level = static_cast<float>(row[static_cast<size_t>(x)]) * factor[static_cast<size_t>(x)];
             brighterInRow += level > 330.0f;
             row[static_cast<size_t>(x)] = static_cast<l_uint8>(std::min(255.0f, level * (255.0f / paperWhite) + 0.5f));

@@ -153,8 +153,9 @@ PELM_EXPORT CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps);
 // An 8-bit copy of a page photographed in uneven light (falling off toward a side, an edge in
 // shadow) with the light taken out: its paper white all over, its ink dark all over. Null when
 // the page is lit evenly (its paper nowhere darker than three quarters of its brightest) or is
-// black and white.
-PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source);
+// black and white. Rows of eight pixels go through the vector instructions where the processor has
+// AVX2 (the same pixels: vectors false takes them one at a time).
+PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source, bool vectors = true);
 // The brightest of Leptonica's 3 x 3 means (pixBlockconv) in each block of step x step pixels of an
 // 8-bit image, as pixScaleGrayMinMax gives them, without making the image of the means: a new
 // image of width / step x height / step pixels.

@@ -108,6 +108,22 @@ TEST(EvenLight, PhotographedPagesLoseTheirLightAndOtherPagesAreLeft)
             EXPECT_LT(PaperOf(grey, 0.8, 0.9), 0.8 * PaperOf(grey, 0.05, 0.15));
             EngineImpl::CPixelsPtr even = EngineImpl::EvenlyLit(inGrey ? grey : photo);
             ASSERT_TRUE(even);
+            // Rows taken eight pixels at a time give the very pixels the pixel-by-pixel loop gives,
+            // also where a row's last pixels are fewer than eight.
+            {
+                Pix* source = inGrey ? grey : photo;
+                Box* box = boxCreate(0, 0, pixGetWidth(source) - 3, pixGetHeight(source));
+                Pix* narrower = pixClipRectangle(source, box, nullptr);
+                boxDestroy(&box);
+                for (Pix* page : {source, narrower}) {
+                    const EngineImpl::CPixelsPtr wide = EngineImpl::EvenlyLit(page, true), single = EngineImpl::EvenlyLit(page, false);
+                    ASSERT_TRUE(wide && single);
+                    l_int32 same = 0;
+                    pixEqual(wide->Get(), single->Get(), &same);
+                    EXPECT_TRUE(same) << pixGetWidth(page);
+                }
+                pixDestroy(&narrower);
+            }
             ASSERT_EQ(8, pixGetDepth(even->Get()));
             EXPECT_EQ(pixGetWidth(photo), pixGetWidth(even->Get()));
             EXPECT_EQ(pixGetHeight(photo), pixGetHeight(even->Get()));
