@@ -407,16 +407,7 @@ public:
     {
         buffer |= static_cast<uint64_t>(bits) << filled;
         filled += count;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        std::memcpy(base + at, &buffer, 8);
-#else
-        for (int i = 0; i < 8; i++)
-            base[at + static_cast<size_t>(i)] = static_cast<unsigned char>(buffer >> (8 * i));
-#endif
-        const unsigned whole = filled >> 3;
-        at += whole;
-        buffer >>= 8 * whole;
-        filled &= 7;
+        Store(base, at, buffer, filled);
     }
     // The tokens over the bytes: each literal's code from its entry (the code in the low 16 bits,
     // its length above them), two at a time (30 bits at most); each run's length code, extra
@@ -430,18 +421,7 @@ public:
         unsigned heldBits = filled;
         size_t end = at;
         unsigned char* const into = base;
-        auto store = [&] {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            std::memcpy(into + end, &held, 8);
-#else
-            for (int b = 0; b < 8; b++)
-                into[end + static_cast<size_t>(b)] = static_cast<unsigned char>(held >> (8 * b));
-#endif
-            const unsigned whole = heldBits >> 3;
-            end += whole;
-            held >>= 8 * whole;
-            heldBits &= 7;
-        };
+        auto store = [&] { Store(into, end, held, heldBits); };
         auto literal = [&](unsigned char byte) {
             const uint32_t entry = literals[byte];
             held |= static_cast<uint64_t>(entry & 0xFFFFu) << heldBits;
@@ -486,6 +466,23 @@ public:
     }
 
 private:
+    // The whole bytes of the held bits stored at the end (eight bytes written, the end moved past
+    // the whole ones), the rest of them kept.
+    static inline __attribute__((always_inline)) void Store(unsigned char* into, size_t& end, uint64_t& held,
+                                                            unsigned& heldBits)
+    {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(into + end, &held, 8);
+#else
+        for (int b = 0; b < 8; b++)
+            into[end + static_cast<size_t>(b)] = static_cast<unsigned char>(held >> (8 * b));
+#endif
+        const unsigned whole = heldBits >> 3;
+        end += whole;
+        held >>= 8 * whole;
+        heldBits &= 7;
+    }
+
     CBytes& out;
     unsigned char* base = nullptr;
     size_t at;
