@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <dlfcn.h>
@@ -27,51 +28,63 @@ using TWord = l_uint32;
 // off, for erosion as for dilation (its asymmetric boundary condition, the default).
 
 // Each pixel x of the words combined with pixel x + k, pixels past the last word being off:
-// and-ed for an erosion, or-ed for a dilation. In place, first word first.
+// and-ed for an erosion, or-ed for a dilation, from `in` into `out`.
 template <bool Erode>
-void CombineAhead(TWord* words, int count, int k)
+void CombineAhead(const TWord* __restrict in, TWord* __restrict out, int count, int k)
 {
     const int q = k / 32, r = k % 32;
+    const auto combined = [](TWord a, TWord b) { return Erode ? a & b : a | b; };
     int w = 0;
     if (r == 0) {
         for (; w + q < count; w++)
-            words[w] = Erode ? words[w] & words[w + q] : words[w] | words[w + q];
+            out[w] = combined(in[w], in[w + q]);
     } else {
-        for (; w + q + 1 < count; w++) {
-            const TWord ahead = (words[w + q] << r) | (words[w + q + 1] >> (32 - r));
-            words[w] = Erode ? words[w] & ahead : words[w] | ahead;
-        }
+        for (; w + q + 1 < count; w++)
+            out[w] = combined(in[w], (in[w + q] << r) | (in[w + q + 1] >> (32 - r)));
         if (w + q < count) {
-            const TWord ahead = words[w + q] << r;
-            words[w] = Erode ? words[w] & ahead : words[w] | ahead;
+            out[w] = combined(in[w], in[w + q] << r);
             w++;
         }
     }
-    if (Erode)
-        std::fill(words + w, words + count, 0u);
+    for (; w < count; w++)
+        out[w] = Erode ? 0 : in[w];
 }
 
-// The words' pixels from pixel `from` on, into `count` words.
-void TakeFrom(const TWord* words, int available, int from, TWord* out, int count)
+// The words' pixels from pixel `from` on, into `count` words; pixels past `available` words are off.
+void TakeFrom(const TWord* __restrict words, int available, int from, TWord* __restrict out, int count)
 {
     const int q = from / 32, r = from % 32;
-    for (int w = 0; w < count; w++) {
+    // The words whose pixels come from two whole words (one when r is 0) of the source.
+    const int whole = std::max(0, std::min(count, available - q - (r == 0 ? 0 : 1)));
+    if (r == 0) {
+        for (int w = 0; w < whole; w++)
+            out[w] = words[w + q];
+    } else {
+        for (int w = 0; w < whole; w++)
+            out[w] = (words[w + q] << r) | (words[w + q + 1] >> (32 - r));
+    }
+    for (int w = whole; w < count; w++) {
         const TWord first = w + q < available ? words[w + q] : 0;
-        const TWord second = w + q + 1 < available ? words[w + q + 1] : 0;
-        out[w] = r == 0 ? first : (first << r) | (second >> (32 - r));
+        out[w] = r == 0 ? first : first << r;
     }
 }
 
-// Every window of `size` pixels from each pixel on (and-ed or or-ed), in `count` words.
+// Every window of `size` pixels from each pixel on (and-ed or or-ed), in `count` words: the words
+// in `words`, `spare` as many words to work in. Answers the one of the two that holds the windows.
 template <bool Erode>
-void Windows(TWord* words, int count, int size)
+TWord* Windows(TWord* words, TWord* spare, int count, int size)
 {
     int span = 1;
-    for (; 2 * span <= size; span *= 2)
-        CombineAhead<Erode>(words, count, span);
+    for (; 2 * span <= size; span *= 2) {
+        CombineAhead<Erode>(words, spare, count, span);
+        std::swap(words, spare);
+    }
     // The last step overlaps the one before: two windows of `span` cover the whole size.
-    if (span < size)
-        CombineAhead<Erode>(words, count, size - span);
+    if (span < size) {
+        CombineAhead<Erode>(words, spare, count, size - span);
+        std::swap(words, spare);
+    }
+    return words;
 }
 
 // The pad bits past the image's width in each row's last word: set (true) or cleared.
@@ -97,7 +110,7 @@ void PassAcross(Pix* pix, int size, int before)
     // windows then start at each pixel of the row and its margin.
     const int margin = (before + 31) / 32;
     const int count = margin + wpl + 1;
-    std::vector<TWord> row(static_cast<size_t>(count));
+    std::vector<TWord> row(static_cast<size_t>(count)), spare(static_cast<size_t>(count));
     const TWord padMask = width % 32 == 0 ? ~static_cast<TWord>(0) : ~(~static_cast<TWord>(0) >> (width % 32));
     TWord* line = pixGetData(pix);
     for (int y = 0; y < height; y++, line += wpl) {
@@ -105,8 +118,8 @@ void PassAcross(Pix* pix, int size, int before)
         std::copy(line, line + wpl, row.begin() + margin);
         row[static_cast<size_t>(margin + wpl - 1)] &= padMask;
         row[static_cast<size_t>(count - 1)] = 0;
-        Windows<Erode>(row.data(), count, size);
-        TakeFrom(row.data(), count, margin * 32 - before, line, wpl);
+        const TWord* windows = Windows<Erode>(row.data(), spare.data(), count, size);
+        TakeFrom(windows, count, margin * 32 - before, line, wpl);
     }
 }
 
@@ -117,28 +130,30 @@ void PassDown(Pix* pix, int size, int before)
     const int height = pixGetHeight(pix), wpl = pixGetWpl(pix);
     // The image behind `before` rows of off pixels; the windows start at each of those rows.
     const int rows = height + before;
-    std::vector<TWord> column(static_cast<size_t>(rows) * static_cast<size_t>(wpl), 0u);
+    const size_t behind = static_cast<size_t>(before) * static_cast<size_t>(wpl);
+    const std::unique_ptr<TWord[]> column(new TWord[static_cast<size_t>(rows) * static_cast<size_t>(wpl)]);
     TWord* data = pixGetData(pix);
-    std::copy(data, data + static_cast<size_t>(height) * static_cast<size_t>(wpl),
-              column.begin() + static_cast<ptrdiff_t>(before) * wpl);
+    std::fill(column.get(), column.get() + behind, 0u);
+    std::copy(data, data + static_cast<size_t>(height) * static_cast<size_t>(wpl), column.get() + behind);
+    // Each row combined with the one k rows below it, rows past the last being off: the rows lie
+    // one after the other, so a word is combined with the word k rows on, read before it is written.
     const auto combine = [&](int k) {
-        for (int y = 0; y < rows; y++) {
-            TWord* row = column.data() + static_cast<size_t>(y) * static_cast<size_t>(wpl);
-            if (y + k < rows) {
-                const TWord* ahead = row + static_cast<ptrdiff_t>(k) * wpl;
-                for (int w = 0; w < wpl; w++)
-                    row[w] = Erode ? row[w] & ahead[w] : row[w] | ahead[w];
-            } else if (Erode) {
-                std::fill(row, row + wpl, 0u);
-            }
-        }
+        TWord* words = column.get();
+        const size_t ahead = static_cast<size_t>(k) * static_cast<size_t>(wpl);
+        const size_t total = static_cast<size_t>(rows) * static_cast<size_t>(wpl);
+        const size_t combined = total > ahead ? total - ahead : 0;
+#pragma GCC ivdep
+        for (size_t i = 0; i < combined; i++)
+            words[i] = Erode ? words[i] & words[i + ahead] : words[i] | words[i + ahead];
+        if (Erode)
+            std::fill(words + combined, words + total, 0u);
     };
     int span = 1;
     for (; 2 * span <= size; span *= 2)
         combine(span);
     if (span < size)
         combine(size - span);
-    std::copy(column.begin(), column.begin() + static_cast<ptrdiff_t>(height) * wpl, data);
+    std::copy(column.get(), column.get() + static_cast<size_t>(height) * static_cast<size_t>(wpl), data);
 }
 
 // One erosion or dilation by a brick of hsize by vsize with its centre at (hsize / 2, vsize / 2), as
