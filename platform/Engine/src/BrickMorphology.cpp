@@ -15,8 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include <dlfcn.h>
 #include <leptonica/allheaders.h>
+
+#include "LeptonicaStandIns.h"
 
 namespace EngineImpl {
 
@@ -194,15 +195,9 @@ Pix* WorkingCopy(Pix* pixs)
 
 using TBrickFunction = PIX* (*)(PIX*, PIX*, l_int32, l_int32);
 
-// Leptonica's own function of the name, looked up in its library itself: this module's functions
-// of the names stand before it for the rest of the process.
 TBrickFunction LeptonicaOwn(const char* name)
 {
-    Dl_info info;
-    if (!::dladdr(reinterpret_cast<void*>(&pixCreateTemplate), &info) || !info.dli_fname)
-        return nullptr;
-    void* library = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    return library ? reinterpret_cast<TBrickFunction>(::dlsym(library, name)) : nullptr;
+    return reinterpret_cast<TBrickFunction>(LeptonicaOwnFunction(name));
 }
 
 }  // namespace

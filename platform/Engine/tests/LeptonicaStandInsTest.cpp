@@ -1,8 +1,10 @@
-// The brick erosions, dilations, openings and closings that stand in for Leptonica's: the same
-// pixels, pad bits included, as Leptonica's own functions give.
+// What stands in for Leptonica's functions in the process: the brick erosions, dilations, openings
+// and closings give the same pixels, pad bits included, as Leptonica's own functions; the reader's
+// PNG files in memory decode to the pixels written, and other writers still get Leptonica's files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include <leptonica/allheaders.h>
 
 #include "../src/BrickMorphology.h"
+#include "../src/LeptonicaStandIns.h"
 
 namespace BrickMorphologyTesting {
 namespace {
@@ -159,6 +162,44 @@ TEST(BrickMorphology, TheProcessCallsThemUnderLeptonicasNames)
     ASSERT_NE(found, nullptr);
     ASSERT_NE(::dladdr(found, &info), 0);
     EXPECT_NE(std::string(info.dli_fname).find("libEngine.so"), std::string::npos) << info.dli_fname;
+}
+
+
+TEST(ReaderPngInMemory, TheQuickFileDecodesToThePixelsAndOtherWritersGetLeptonicas)
+{
+    // A grey text line as the reader keeps it, and a colour one; then a 1-bit image, left alone.
+    CPixOwner ink(RandomImage(301, 47, 11, 2, true));
+    CPixOwner grey(pixConvert1To8(nullptr, ink.pix, 235, 18));
+    pixSetResolution(grey.pix, 300, 300);
+    CPixOwner colour(pixConvertTo32(grey.pix));
+    pixSetSpp(colour.pix, 3);
+    for (Pix* pix : {grey.pix, colour.pix}) {
+        l_uint8* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(EngineImpl::QuickPngInMemory(pix, &data, &size));
+        CPixOwner back(pixReadMem(data, size));
+        std::free(data);
+        ASSERT_NE(back.pix, nullptr);
+        l_int32 same = 0;
+        pixEqual(back.pix, pix, &same);
+        EXPECT_TRUE(same) << "depth " << pixGetDepth(pix);
+        EXPECT_EQ(pixGetXRes(back.pix), 300);
+    }
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    EXPECT_FALSE(EngineImpl::QuickPngInMemory(ink.pix, &data, &size));
+    // This program is not the reader: its PNG files in memory are Leptonica's, byte for byte.
+    using TWriteMem = l_ok (*)(l_uint8**, size_t*, PIX*, l_int32);
+    const auto own = reinterpret_cast<TWriteMem>(EngineImpl::LeptonicaOwnFunction("pixWriteMem"));
+    ASSERT_NE(own, nullptr);
+    l_uint8 *ours = nullptr, *leptonicas = nullptr;
+    size_t oursSize = 0, leptonicasSize = 0;
+    ASSERT_EQ(pixWriteMem(&ours, &oursSize, grey.pix, IFF_PNG), 0);
+    ASSERT_EQ(own(&leptonicas, &leptonicasSize, grey.pix, IFF_PNG), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(ours), oursSize),
+              std::string(reinterpret_cast<char*>(leptonicas), leptonicasSize));
+    std::free(ours);
+    std::free(leptonicas);
 }
 
 }  // namespace
