@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -219,11 +220,17 @@ PIX* BrickMorphed(TBrick operation, PIX* pixd, PIX* pixs, l_int32 hsize, l_int32
         return nullptr;
     // Each step an erosion (true) or a dilation: an opening erodes first, a closing dilates first.
     static const std::vector<bool> steps[] = {{true}, {false}, {true, false}, {false, true}};
-    for (const bool erode : steps[static_cast<int>(operation)]) {
-        if (erode)
-            ByBrick<true>(made, hsize, vsize);
-        else
-            ByBrick<false>(made, hsize, vsize);
+    try {
+        for (const bool erode : steps[static_cast<int>(operation)]) {
+            if (erode)
+                ByBrick<true>(made, hsize, vsize);
+            else
+                ByBrick<false>(made, hsize, vsize);
+        }
+    } catch (const std::bad_alloc&) {
+        // As Leptonica answers when it cannot allocate: no image (its callers are C and C++ that
+        // take no exception).
+        pixDestroy(&made);
     }
     return made;
 }
