@@ -767,19 +767,39 @@ struct CLiteralCounts {
 
 }  // namespace
 
-CBytes DeflateRuns(const unsigned char* raw, size_t size)
+namespace {
+
+// DeflateRuns over bytes that come a piece at a time: each piece is coded in blocks of its own,
+// and the stream (its header, its blocks and its Adler-32) goes into the output as it comes.
+class CRunsDeflater {
+public:
+    // `expected`: about how many bytes will come, for the output's first room.
+    CRunsDeflater(CBytes& out, size_t expected) : out(Begun(out, expected)), bits(out) {}
+    // The next piece; the bytes are read only during the call. The last one ends the stream.
+    void Add(const unsigned char* raw, size_t size, bool last);
+
+private:
+    static CBytes& Begun(CBytes& out, size_t expected)
+    {
+        out.reserve(out.size() + expected / 4 + 1024);
+        out.push_back(0x78);  // deflate, a 32 KB window
+        out.push_back(0x01);  // the fastest compression
+        return out;
+    }
+
+    CBytes& out;
+    CDeflateBits bits;
+    std::vector<CRunsToken> tokens;
+    std::vector<uint32_t> counts = std::vector<uint32_t>(286, 0);
+    CLiteralCounts literalCounts;
+    uint32_t adler = 1;
+};
+
+void CRunsDeflater::Add(const unsigned char* raw, size_t size, bool last)
 {
     static const CLengthCodes lengthCodes;
-    CBytes out;
-    out.reserve(size / 4 + 1024);
-    out.push_back(0x78);  // deflate, a 32 KB window
-    out.push_back(0x01);  // the fastest compression
-    CDeflateBits bits(out);
     // Blocks of about this many symbols: each gets the codes of its own part of the bytes.
     constexpr size_t BlockSymbols = size_t{1} << 17;
-    std::vector<CRunsToken> tokens;
-    std::vector<uint32_t> counts(286, 0);
-    CLiteralCounts literalCounts;
     size_t at = 0;
     do {
         // The block's symbols found and counted; a block ends inside a stretch of literals too.
@@ -804,14 +824,25 @@ CBytes DeflateRuns(const unsigned char* raw, size_t size)
         literalCounts.MoveInto(counts);
         counts[256] = 1;  // the end of the block
         bits.Reserve(BlockHeaderBits + 15 * (literals + 1) + 35 * runs);
-        PutRunsBlock(bits, raw, tokens, counts, at >= size);
+        PutRunsBlock(bits, raw, tokens, counts, last && at >= size);
         tokens.clear();
         std::fill(counts.begin(), counts.end(), 0);
     } while (at < size);
-    bits.Finish();
-    const uint32_t adler = libdeflate_adler32(1, raw, size);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(adler >> shift));
+    adler = libdeflate_adler32(adler, raw, size);
+    if (last) {
+        bits.Finish();
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(adler >> shift));
+    }
+}
+
+}  // namespace
+
+CBytes DeflateRuns(const unsigned char* raw, size_t size)
+{
+    CBytes out;
+    CRunsDeflater deflater(out, size);
+    deflater.Add(raw, size, true);
     return out;
 }
 
@@ -824,43 +855,51 @@ CBytes EncodePngQuickly(const CPixels& pixels)
         return EncodePng(pixels);
     const uint32_t width = static_cast<uint32_t>(pixGetWidth(pix)), height = static_cast<uint32_t>(pixGetHeight(pix));
     const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1) + 1;
-    // Every byte of the rows is written below: the buffer is not cleared first (a colour page's
-    // rows are tens of megabytes).
-    const size_t rawSize = rowBytes * height;
-    std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[rawSize]);
-    if (!raw)
+    // The rows go to the deflater a piece of about half a megabyte at a time, in one buffer used
+    // again and again: a page's rows whole (a colour page's are tens of megabytes) would be fresh
+    // memory, a page fault for every four kilobytes. Every byte of a piece is written before it
+    // goes: the buffer is not cleared first.
+    constexpr size_t PieceBytes = size_t{1} << 19;
+    const uint32_t pieceRows = static_cast<uint32_t>(std::max<size_t>(1, std::min<size_t>(PieceBytes / rowBytes, height)));
+    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[rowBytes * pieceRows]);
+    // A colour row goes less the row above (PNG's Up filter): what a photograph's rows share
+    // becomes runs of nothing, its slow shading small numbers. The row above is kept as it was
+    // before its filter. A grey page's rows are runs as they stand.
+    std::unique_ptr<unsigned char[]> above(colour ? new (std::nothrow) unsigned char[rowBytes] : nullptr);
+    std::unique_ptr<unsigned char[]> unfiltered(colour ? new (std::nothrow) unsigned char[rowBytes] : nullptr);
+    if (!piece || (colour && (!above || !unfiltered)))
         return EncodePng(pixels);
-    MakePresent(raw.get(), rawSize);
     const int wpl = pixGetWpl(pix);
     const l_uint32* data = pixGetData(pix);
-    for (uint32_t y = 0; y < height; y++) {
-        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
-        unsigned char* row = raw.get() + rowBytes * y;
-        row[0] = 0;  // no filter
-        if (colour) {
-            PackColourLine(row + 1, line, width);
-        } else {
-            // A word holds four pixels, the first in its top byte.
-            const uint32_t whole = width / 4;
-            GreyBytesOfWords(line, whole, row + 1);
-            for (uint32_t x = 4 * whole; x < width; x++)
-                row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+    CBytes runs;
+    CRunsDeflater deflater(runs, rowBytes * height);
+    for (uint32_t first = 0; first < height; first += pieceRows) {
+        const uint32_t rows = std::min(pieceRows, height - first);
+        for (uint32_t k = 0; k < rows; k++) {
+            const uint32_t y = first + k;
+            const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+            unsigned char* row = piece.get() + rowBytes * k;
+            if (colour) {
+                row[0] = 2;  // Up
+                PackColourLine(row + 1, line, width);
+                std::memcpy(unfiltered.get(), row + 1, rowBytes - 1);
+                if (y > 0)
+                    FilterUp(row + 1, above.get(), rowBytes - 1);
+                std::swap(above, unfiltered);
+            } else {
+                row[0] = 0;  // no filter
+                // A word holds four pixels, the first in its top byte.
+                const uint32_t whole = width / 4;
+                GreyBytesOfWords(line, whole, row + 1);
+                for (uint32_t x = 4 * whole; x < width; x++)
+                    row[1 + x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+            }
         }
+        deflater.Add(piece.get(), rowBytes * rows, first + rows == height);
     }
-    // A colour page's rows go less the row above (PNG's Up filter), the last first so that each
-    // row is taken from the one above as it stands: what a photograph's rows share becomes runs of
-    // nothing, its slow shading small numbers. A grey page's rows are runs as they stand.
-    if (colour)
-        for (uint32_t y = height; y-- > 0;) {
-            unsigned char* row = raw.get() + rowBytes * y;
-            row[0] = 2;
-            if (y > 0)
-                FilterUp(row + 1, row + 1 - rowBytes, rowBytes - 1);
-        }
-    const CBytes runs = DeflateRuns(raw.get(), rawSize);
+    piece.reset();
     const unsigned char* const packed = runs.data();
     const size_t packedSize = runs.size();
-    raw.reset();
     CBytes out;
     out.reserve(packedSize + packedSize / DataChunk * 12 + 100);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
