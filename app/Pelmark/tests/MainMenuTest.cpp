@@ -434,7 +434,12 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     // timer plays the user who closes the window once the scanned page is in the document.
     VQDocument* document = GetVQDocument();
     ASSERT_NE(nullptr, document);
+    // The scanning flag lasts only as long as the scan, which may be over in a tenth of a second:
+    // it is looked at every few milliseconds, apart from the user's timer.
     bool sawScanning = false;
+    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.002, true, [&](NSTimer*) {
+        sawScanning = sawScanning || document->isScanning();
+    });
     NSRef<NSTimer> user = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer* timer) {
         sawScanning = sawScanning || document->isScanning();
         if (PageCount() == 1 && capture->importButton->isEnabled()) {
@@ -448,6 +453,7 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     user->invalidate();
     EXPECT_TRUE(Until([&] { return !document->isScanning(); }, 10));
     WaitIdle();
+    watch->invalidate();
     EXPECT_TRUE(sawScanning);
     EXPECT_EQ(1, PageCount());
     // The scanned file was the document's page: the window's download folder goes with it.
