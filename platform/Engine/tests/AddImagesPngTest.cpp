@@ -21,6 +21,7 @@
 #include "../src/ImageFiles.h"
 #include "../src/ImageOperations.h"
 #include "EngineTesting.h"
+#include "PixOwner.h"
 #include "Engine/PageEditing.h"
 #include "Image/ImagePix.h"
 #include "PObj/FileSystem.h"
@@ -193,13 +194,7 @@ public:
     std::vector<int> added;
 };
 
-struct CPixOwner {
-    Pix* pix = nullptr;
-    explicit CPixOwner(Pix* pix) : pix(pix) {}
-    ~CPixOwner() { pixDestroy(&pix); }
-    CPixOwner(const CPixOwner&) = delete;
-    CPixOwner& operator=(const CPixOwner&) = delete;
-};
+using PixTesting::CPixOwner;
 
 // What differs between the page's image and the pixels decoding the file gives; empty when
 // nothing does.

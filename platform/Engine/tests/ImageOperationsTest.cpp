@@ -10,17 +10,12 @@
 
 #include "../src/ImageOperations.h"
 #include "PObjTesting.h"
+#include "PixOwner.h"
 
 namespace ImageOperationsTesting {
 namespace {
 
-struct CPixOwner {
-    Pix* pix = nullptr;
-    explicit CPixOwner(Pix* pix) : pix(pix) {}
-    ~CPixOwner() { pixDestroy(&pix); }
-    CPixOwner(const CPixOwner&) = delete;
-    CPixOwner& operator=(const CPixOwner&) = delete;
-};
+using PixTesting::CPixOwner;
 
 // 40×30 at 200 dpi, white, with one dark pixel at (3, 4).
 Pix* MarkedImage(int depth)

@@ -13,19 +13,14 @@
 
 #include "../src/BrickMorphology.h"
 #include "../src/LeptonicaStandIns.h"
+#include "PixOwner.h"
 
 namespace BrickMorphologyTesting {
 namespace {
 
 using EngineImpl::TBrick;
 
-struct CPixOwner {
-    Pix* pix = nullptr;
-    explicit CPixOwner(Pix* pix) : pix(pix) {}
-    ~CPixOwner() { pixDestroy(&pix); }
-    CPixOwner(const CPixOwner&) = delete;
-    CPixOwner& operator=(const CPixOwner&) = delete;
-};
+using PixTesting::CPixOwner;
 
 const char* const OperationNames[] = {"erode", "dilate", "open", "close"};
 
